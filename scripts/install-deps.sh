@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs, as root through apt-get, whatever of the build and test tools this
+# machine lacks. Does nothing when everything is there already.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ g++-multilib   # compilers, 64- and 32-bit
+  googletest libbenchmark-dev          # GoogleTest sources, Google Benchmark
+  qemu-user                            # runs the 32-bit build's programs
+  clang libclang-rt-14-dev             # libFuzzer and the sanitizer runtimes for fuzzing
+  python3                              # the example player and the cost benchmark
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "These packages are missing; run this script as root to install them." >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The one test command: installs what is missing, then builds and tests the
+# 64-bit, the sanitizer and the 32-bit configuration, and fuzzes briefly.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+
+bash scripts/install-deps.sh
+
+passed=0
+failed=0
+run_config() {
+  local name=$1; shift
+  local dir=$root/build/$name
+  echo "=== $name: configure and build"
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  echo "=== $name: test"
+  local log=$dir/ctest.log
+  set +e
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600) 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  set -e
+  local line total fails
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+  fails=$(sed -E 's/.*, ([0-9]+) tests failed.*/\1/' <<<"$line")
+  if [ -z "$line" ]; then total=1; fails=1; fi
+  [ "$rc" -ne 0 ] && [ "$fails" -eq 0 ] && fails=1
+  passed=$((passed + total - fails))
+  failed=$((failed + fails))
+}
+
+run_config release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_config sanitize -DCMAKE_BUILD_TYPE=Debug -DGLIMMO_SANITIZE=ON -DGLIMMO_BUILD_BENCH=OFF
+run_config m32 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMO_M32=ON -DGLIMMO_BUILD_BENCH=OFF
+
+if [ -f tests/fuzz/run.sh ]; then
+  echo "=== fuzz"
+  if bash tests/fuzz/run.sh "$root/build/fuzz"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+fi
+
+echo "total: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

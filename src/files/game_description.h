@@ -1,0 +1,25 @@
+#pragma once
+
+// The game description file: 8 board lines of exactly 8 digits 1 to 6, then
+// 8 refill lines of at least 8 such digits; LF or CR LF line ends; lines after
+// the 16th are never read. Every defect throws RuntimeException.
+
+#include <istream>
+#include <string>
+
+#include "board.h"
+
+namespace glimmo {
+
+// Opens the named file (binary), loads board and refill columns, sets every
+// cursor to 0 and closes the file.
+void loadGameDescription(const std::string& fileName, Board& board, RefillColumns& refill);
+
+// Reads and checks the eight board lines, then refuses a board holding a triple.
+// Leaves the stream at the start of line 9.
+void loadBoard(std::istream& in, Board& board);
+
+// Reads and checks the eight refill lines and fills the sequences.
+void loadRefillColumns(std::istream& in, RefillColumns& refill);
+
+}  // namespace glimmo

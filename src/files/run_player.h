@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace glimmo {
+
+inline constexpr std::int64_t kTimeLimitMs = 5000;
+
+// Runs the command line through /bin/sh -c in the working directory, with the
+// judge's standard streams, and returns how long it ran in whole milliseconds
+// (monotonic clock). A run over the limit throws RuntimeException; a player
+// still running past the limit is killed with its whole process group, and
+// nothing the command started is left running when this returns.
+std::int64_t runPlayer(const std::string& command);
+
+}  // namespace glimmo
