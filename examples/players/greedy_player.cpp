@@ -1,0 +1,146 @@
+// Example player: plays the exchange of two neighbouring stones that scores most
+// on the board it is shown.
+//
+// It reads vstup.txt in the working directory (the moves still to play, then the
+// board as 8 lines of 8 digits 1 to 6, top row first, lines ending in CR LF) and
+// writes vystup.txt with one line "column1 row1 column2 row2", counted from 1.
+//
+// A player never sees the refill sequences, so each exchange is scored as far as
+// the stones already on the board can tell: the exchange is resolved on a copy of
+// the board whose columns are refilled with empty cells, which never form a
+// triple. Cascades of known stones count; what new stones would bring does not.
+// Exchanges are tried rows top to bottom, columns left to right, at each stone
+// first the one below it, then the one to its right; of equal scores the first
+// tried wins.
+//
+// When vstup.txt is missing or malformed, or no exchange scores, it says so on
+// standard error, exits with status 1 and writes no vystup.txt.
+
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "board.h"
+#include "resolve.h"
+
+namespace {
+
+using glimmo::Board;
+using glimmo::kBoardSize;
+using glimmo::Move;
+
+constexpr glimmo::Colour kEmpty = 0;
+
+bool readLine(std::istream& in, std::string& line) {
+    if (!std::getline(in, line)) {
+        return false;
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return true;
+}
+
+bool isBoardLine(const std::string& line) {
+    if (line.size() != kBoardSize) {
+        return false;
+    }
+    for (char ch : line) {
+        if (ch < '1' || ch > '6') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The board of vstup.txt; the first line, the moves still to play, is skipped.
+std::optional<Board> readBoard(std::istream& in) {
+    std::string line;
+    if (!readLine(in, line)) {
+        return std::nullopt;
+    }
+    Board board;
+    for (int row = 0; row < kBoardSize; ++row) {
+        if (!readLine(in, line) || !isBoardLine(line)) {
+            return std::nullopt;
+        }
+        for (int column = 0; column < kBoardSize; ++column) {
+            board.set(row, column, static_cast<glimmo::Colour>(line[column] - '0'));
+        }
+    }
+    return board;
+}
+
+glimmo::RefillColumns emptyRefill() {
+    glimmo::RefillColumns refill;
+    for (glimmo::RefillColumn& column : refill) {
+        column.sequence.assign(kBoardSize, kEmpty);
+    }
+    return refill;
+}
+
+// What the exchange scores from the stones on the board alone.
+std::int32_t knownPoints(Board board, const Move& move) {
+    static glimmo::RefillColumns refill = emptyRefill();
+    return glimmo::resolveMove(board, refill, move);
+}
+
+Move makeMove(int row1, int column1, int row2, int column2) {
+    return Move{static_cast<std::uint8_t>(column1), static_cast<std::uint8_t>(row1),
+                static_cast<std::uint8_t>(column2), static_cast<std::uint8_t>(row2)};
+}
+
+std::optional<Move> bestMove(const Board& board) {
+    std::optional<Move> best;
+    std::int32_t bestPoints = 0;
+    auto consider = [&](const Move& move) {
+        const std::int32_t points = knownPoints(board, move);
+        if (points > bestPoints) {
+            bestPoints = points;
+            best = move;
+        }
+    };
+    for (int row = 0; row < kBoardSize; ++row) {
+        for (int column = 0; column < kBoardSize; ++column) {
+            if (row + 1 < kBoardSize) {
+                consider(makeMove(row, column, row + 1, column));
+            }
+            if (column + 1 < kBoardSize) {
+                consider(makeMove(row, column, row, column + 1));
+            }
+        }
+    }
+    return best;
+}
+
+int fail(const char* message) {
+    std::cerr << message << '\n';
+    return 1;
+}
+
+}  // namespace
+
+int main() {
+    std::ifstream input("vstup.txt", std::ios::binary);
+    if (!input) {
+        return fail("cannot open vstup.txt");
+    }
+    const std::optional<Board> board = readBoard(input);
+    if (!board) {
+        return fail("vstup.txt: expected a line with the moves left and 8 lines of 8 digits 1 to 6");
+    }
+    const std::optional<Move> move = bestMove(*board);
+    if (!move) {
+        return fail("no exchange of neighbours makes a triple");
+    }
+    std::ofstream output("vystup.txt", std::ios::binary);
+    output << move->column1 + 1 << ' ' << move->row1 + 1 << ' ' << move->column2 + 1 << ' '
+           << move->row2 + 1 << '\n';
+    output.close();
+    if (!output) {
+        return fail("cannot write vystup.txt");
+    }
+    return 0;
+}
