@@ -1,1 +1,61 @@
-// placeholder: filled in by its owner
+#include "play_game.h"
+
+#include <cstdint>
+
+#include "game_description.h"
+#include "game_record.h"
+#include "player_exchange.h"
+#include "resolve.h"
+#include "run_player.h"
+#include "runtime_exception.h"
+#include "valid_move.h"
+
+namespace glimmo {
+
+namespace {
+
+constexpr const char* kNoTripleMessage = "Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!";
+
+// One turn from handing the board to the player to the points entry. The
+// counters change only after every check of the turn has passed.
+void playTurn(GameState& state, GameRecord& record, const std::string& playerCommand) {
+    writePlayerInput(state.remainingMoves, state.board);
+    clearPlayerOutput();
+    record.writeTurnHeader(state.remainingMoves, state.board);
+    const std::int64_t runTime = runPlayer(playerCommand);
+    record.writeRunTime(runTime);
+    const Move move = readPlayerMove();
+    record.writeMove(move);
+    const std::int32_t movePoints = resolveMove(state.board, state.refill, move);
+    if (movePoints == 0) {
+        throw RuntimeException(kNoTripleMessage);
+    }
+    state.points += movePoints;
+    state.movesPlayed += 1;
+    record.writePoints(movePoints, state.points);
+    state.remainingMoves -= 1;
+}
+
+}  // namespace
+
+std::string playGame(GameState& state, const std::string& gameFileName,
+                     const std::string& playerCommand) {
+    loadGameDescription(gameFileName, state.board, state.refill);
+    // Closed when this function is left, whether the game ends normally or by
+    // an exception, so the summary is printed only after the record is complete.
+    GameRecord record;
+    if (state.remainingMoves < 1) {
+        return kMovesUsedUpMessage;
+    }
+    while (true) {
+        if (!hasValidMove(state.board)) {
+            return kNoValidMoveMessage;
+        }
+        playTurn(state, record, playerCommand);
+        if (state.remainingMoves == 0) {
+            return kMovesUsedUpMessage;
+        }
+    }
+}
+
+}  // namespace glimmo

@@ -1,0 +1,23 @@
+#pragma once
+
+// How a game's end is reported on standard output.
+
+#include <ostream>
+#include <string>
+
+#include "game_state.h"
+#include "runtime_exception.h"
+
+namespace glimmo {
+
+inline constexpr const char* kFailureEndPrefix = "Hra byla ukoncena z duvodu chyby: ";
+
+// The end message of a game ended by a failure. The failure's text is taken up
+// to its first NUL (a refused character of the game file may be one).
+std::string failureEndMessage(const RuntimeException& failure);
+
+// Three lines, each ended by std::endl: the end message, the moves played and
+// the points.
+void writeClosingSummary(std::ostream& out, const std::string& endMessage, const GameState& state);
+
+}  // namespace glimmo
