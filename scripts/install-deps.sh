@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs, as root through apt-get, whatever of the build and test tools this
 # machine lacks. Does nothing when everything is there already.
+#   bash scripts/install-deps.sh          everything building and testing needs
+#   bash scripts/install-deps.sh --play   only what building the judge and the
+#                                         greedy example player needs
 set -euo pipefail
 
 packages=(
@@ -8,8 +11,13 @@ packages=(
   googletest libbenchmark-dev          # GoogleTest sources, Google Benchmark
   qemu-user                            # runs the 32-bit build's programs
   clang libclang-rt-14-dev             # libFuzzer and the sanitizer runtimes for fuzzing
-  python3                              # the example player and the cost benchmark
+  python3                              # the cost benchmark
 )
+case "${1:-}" in
+  --play) packages=(cmake ninja-build g++) ;;
+  "") ;;
+  *) echo "usage: bash scripts/install-deps.sh [--play]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

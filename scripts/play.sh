@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Plays one whole game out of the box: installs what building needs, builds the
+# judge and the greedy example player (Release, in build/play), and runs the
+# judge in a fresh scratch directory.
+#
+#   sudo bash scripts/play.sh [game file [moves [player command...]]]
+#
+# Defaults: examples/games/long.txt, 50 moves, the greedy example player.
+# The player command runs in the scratch directory, so name its files by
+# absolute paths, e.g.
+#   sudo bash scripts/play.sh examples/games/cascade.txt 20 sh "$PWD/examples/players/first_scoring.sh"
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+game=${1:-$root/examples/games/long.txt}
+moves=${2:-50}
+shift $(($# < 2 ? $# : 2))
+
+if [ ! -f "$game" ]; then
+  echo "no such game file: $game" >&2
+  exit 2
+fi
+game=$(realpath -- "$game")
+
+bash "$root/scripts/install-deps.sh" --play
+
+build=$root/build/play
+echo "=== building the judge and the greedy player in $build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DGLIMMO_BUILD_TESTS=OFF -DGLIMMO_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target glimmo_judge glimmo_greedy_player
+
+if [ $# -eq 0 ]; then
+  # The judge hands its command to the shell: quote the path for it.
+  set -- "$(printf '%q' "$build/examples/players/glimmo_greedy_player")"
+fi
+
+scratch=$(mktemp -d)
+cd "$scratch"
+echo "=== playing $game, $moves moves, player: $*"
+echo "=== in $scratch"
+status=0
+"$build/src/driver/glimmo_judge" "$game" "$moves" "$@" || status=$?
+echo "=== the record of the game: $scratch/zaznam.txt"
+echo "    (vstup.txt and vystup.txt of the last turn lie beside it)"
+exit "$status"
