@@ -1,1 +1,102 @@
-// placeholder: filled in by its owner
+#include "player_exchange.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "input_file_buffer.h"
+#include "move_line_scanner.h"
+#include "runtime_exception.h"
+
+namespace glimmo {
+
+namespace {
+
+constexpr const char* kPlayerInputName = "vstup.txt";
+constexpr const char* kPlayerOutputName = "vystup.txt";
+constexpr const char* kLineEnd = "\r\n";
+
+void checkRow(std::int32_t value) {
+    if (value < 1 || value > kBoardSize) {
+        throw RuntimeException("Popis tahu obsahuje neplatnou souradnici radku '" +
+                               std::to_string(value) + "'!");
+    }
+}
+
+void checkColumn(std::int32_t value) {
+    if (value < 1 || value > kBoardSize) {
+        throw RuntimeException("Popis tahu obsahuje neplatnou souradnici sloupce '" +
+                               std::to_string(value) + "'!");
+    }
+}
+
+std::uint8_t zeroBased(std::int32_t value) { return static_cast<std::uint8_t>(value - 1); }
+
+}  // namespace
+
+void writeBoardText(std::ostream& out, const Board& board) {
+    for (int row = 0; row < kBoardSize; ++row) {
+        char line[kBoardSize + 2];
+        for (int column = 0; column < kBoardSize; ++column) {
+            line[column] = static_cast<char>('0' + board.at(row, column));
+        }
+        line[kBoardSize] = '\r';
+        line[kBoardSize + 1] = '\n';
+        out.write(line, sizeof line);
+    }
+}
+
+void writePlayerInput(std::int32_t remainingMoves, const Board& board) {
+    std::ofstream out(kPlayerInputName, std::ios::binary | std::ios::trunc);
+    if (!out.is_open()) {
+        throw RuntimeException("Nelze otevrit soubor vstup.txt pro zapis!");
+    }
+    out << std::to_string(remainingMoves) << kLineEnd;
+    writeBoardText(out, board);
+    out.close();  // complete on disk before the player starts
+}
+
+void clearPlayerOutput() {
+    std::remove(kPlayerOutputName);  // a missing file is the normal case
+    InputFileBuffer probe;
+    if (probe.open(kPlayerOutputName)) {
+        throw RuntimeException(
+            "Nelze odstranit soubor vystup.txt pred spustenim zvoleneho prikazu!");
+    }
+}
+
+Move readPlayerMove() {
+    InputFileBuffer file;
+    if (!file.open(kPlayerOutputName)) {
+        throw RuntimeException("Nelze otevrit soubor vystup.txt, zvoleny prikaz ho nevytvoril!");
+    }
+    std::istream in(&file);
+    return readMoveLine(in);
+}
+
+Move readMoveLine(std::istream& in) {
+    const ScannedMoveLine line = scanMoveLine(in);
+    switch (line.outcome) {
+    case MoveLineOutcome::NoLine:
+        throw RuntimeException("Nelze nacist radek s popisem tahu!");
+    case MoveLineOutcome::ReadFailed:
+        throw RuntimeException("Radek s popisem tahu neobsahuje 4 kladna cisla!");
+    case MoveLineOutcome::TextAfterFourth:
+        throw RuntimeException("Radek s popisem tahu obsahuje vice nez 4 cisla!");
+    case MoveLineOutcome::FourNumbers:
+        break;
+    }
+    const auto [column1, row1, column2, row2] = line.numbers;
+    checkRow(row1);
+    checkColumn(column1);
+    checkRow(row2);
+    checkColumn(column2);
+    Move move;
+    move.column1 = zeroBased(column1);
+    move.row1 = zeroBased(row1);
+    move.column2 = zeroBased(column2);
+    move.row2 = zeroBased(row2);
+    return move;
+}
+
+}  // namespace glimmo

@@ -1,1 +1,353 @@
-// placeholder: filled in by its owner
+#include "game_description.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime_exception.h"
+
+namespace glimmo {
+namespace {
+
+// Each test runs in a fresh temporary directory of its own.
+class GameDescriptionFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "glimmo-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+        std::filesystem::current_path(directory_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(directory_);
+    }
+
+    static void writeFile(const std::string& name, const std::string& bytes) {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // The message of the load, or "" when it succeeds.
+    static std::string loadMessage(const std::string& name, Board& board, RefillColumns& refill) {
+        try {
+            loadGameDescription(name, board, refill);
+        } catch (const RuntimeException& error) {
+            return error.what();
+        }
+        return "";
+    }
+
+    std::filesystem::path previous_;
+    std::filesystem::path directory_;
+};
+
+const std::vector<std::string> kBoardLines = {"12241234", "23412341", "34123412", "41234123",
+                                              "12341234", "23412341", "34123412", "41234123"};
+const std::vector<std::string> kRefillLines = {"12345612", "23456123",   "34561234",
+                                               "45612345", "56123456",   "61234561",
+                                               "1234561234", "654321654321"};
+
+std::vector<std::string> exampleLines() {
+    std::vector<std::string> lines = kBoardLines;
+    lines.insert(lines.end(), kRefillLines.begin(), kRefillLines.end());
+    return lines;
+}
+
+std::string joinLines(const std::vector<std::string>& lines, const std::string& end = "\n") {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + end;
+    }
+    return text;
+}
+
+// The example file with line `number` (1-based) replaced.
+std::string exampleWith(int number, const std::string& line) {
+    std::vector<std::string> lines = exampleLines();
+    lines[static_cast<std::size_t>(number - 1)] = line;
+    return joinLines(lines);
+}
+
+// The first `count` lines of the example file.
+std::string exampleFirst(int count) {
+    std::vector<std::string> lines = exampleLines();
+    lines.resize(static_cast<std::size_t>(count));
+    return joinLines(lines);
+}
+
+Board exampleBoard() {
+    Board board;
+    for (int row = 0; row < kBoardSize; ++row) {
+        for (int column = 0; column < kBoardSize; ++column) {
+            board.set(row, column, static_cast<Colour>(kBoardLines[static_cast<std::size_t>(row)]
+                                                                  [static_cast<std::size_t>(column)] -
+                                                       '0'));
+        }
+    }
+    return board;
+}
+
+std::vector<Colour> coloursOf(const std::string& digits) {
+    std::vector<Colour> colours;
+    for (char digit : digits) {
+        colours.push_back(static_cast<Colour>(digit - '0'));
+    }
+    return colours;
+}
+
+void expectExampleLoaded(const Board& board, const RefillColumns& refill) {
+    EXPECT_EQ(board, exampleBoard());
+    for (std::size_t column = 0; column < refill.size(); ++column) {
+        EXPECT_EQ(refill[column].sequence, coloursOf(kRefillLines[column])) << "column " << column;
+        EXPECT_EQ(refill[column].cursor, 0) << "column " << column;
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    std::string file;
+    std::string message;
+};
+
+std::string invalidBoardCharacter(int column, int row, char character) {
+    return "Sloupec " + std::to_string(column) + " radku " + std::to_string(row) +
+           " hraci plochy obsahuje neplatny znak '" + std::string(1, character) + "'!";
+}
+
+std::string invalidRefillCharacter(int position, int line, char character) {
+    return "Sloupec " + std::to_string(position) + " radku " + std::to_string(line) +
+           " popisu doplnovacich kamenu obsahuje neplatny znak '" + std::string(1, character) +
+           "'!";
+}
+
+std::vector<FailureCase> failureCases() {
+    const std::string triple = "Nacitana hraci plocha obsahuje stejnobarevne sledy!";
+    std::vector<std::string> columnEightTriple = kBoardLines;
+    columnEightTriple[5][7] = '3';  // column 8 of rows 6 to 8 reads 3, 3, 3
+    columnEightTriple[6][7] = '3';
+    std::vector<std::string> rowEightTriple = kBoardLines;
+    rowEightTriple[7] = "41234333";
+    std::vector<std::string> columnOneTriple = kBoardLines;
+    columnOneTriple[1][0] = '1';
+    columnOneTriple[2][0] = '1';
+    return {
+        {"EmptyFile", "", "Chybejici radek cislo 1 pri nacitani hraci plochy!"},
+        {"FiveLines", exampleFirst(5), "Chybejici radek cislo 6 pri nacitani hraci plochy!"},
+        {"SevenLinesLastWithoutLf", exampleFirst(7).substr(0, 62),
+         "Chybejici radek cislo 8 pri nacitani hraci plochy!"},
+        {"BoardLineOfSeven", exampleWith(3, "1234123"), "Radek 3 hraci plochy neobsahuje 8 znaku!"},
+        {"BoardLineOfNine", exampleWith(4, "412341231"),
+         "Radek 4 hraci plochy neobsahuje 8 znaku!"},
+        {"EmptyBoardLine", exampleWith(5, ""), "Radek 5 hraci plochy neobsahuje 8 znaku!"},
+        {"EmptyBoardLineIsNotSkipped", "\n" + exampleFirst(16),
+         "Radek 1 hraci plochy neobsahuje 8 znaku!"},
+        {"CrOnlyBoardLine", exampleWith(2, "\r"), "Radek 2 hraci plochy neobsahuje 8 znaku!"},
+        {"ByteOrderMark", "\xEF\xBB\xBF" + exampleFirst(16),
+         "Radek 1 hraci plochy neobsahuje 8 znaku!"},
+        {"TwoCarriageReturns", exampleWith(6, "23412341\r\r"),
+         "Radek 6 hraci plochy neobsahuje 8 znaku!"},
+        {"LongBoardLine", exampleWith(1, std::string(100000, '1')),
+         "Radek 1 hraci plochy neobsahuje 8 znaku!"},
+        {"LongBoardLineOfBadBytes", exampleWith(1, std::string(100000, 'x')),
+         "Radek 1 hraci plochy neobsahuje 8 znaku!"},
+        {"LengthBeforeCharacters", exampleWith(7, "x"), "Radek 7 hraci plochy neobsahuje 8 znaku!"},
+        {"SpaceInBoardLine", exampleWith(2, "1234 234"), invalidBoardCharacter(5, 2, ' ')},
+        {"ZeroInBoardLine", exampleWith(1, "02241234"), invalidBoardCharacter(1, 1, '0')},
+        {"SevenInBoardLine", exampleWith(8, "41234127"), invalidBoardCharacter(8, 8, '7')},
+        {"LetterInBoardLine", exampleWith(3, "341a3412"), invalidBoardCharacter(4, 3, 'a')},
+        {"TabInBoardLine", exampleWith(3, "3412341\t"), invalidBoardCharacter(8, 3, '\t')},
+        {"CarriageReturnInsideBoardLine", exampleWith(4, "412\r4123"),
+         invalidBoardCharacter(4, 4, '\r')},
+        {"CrBeforeCrLf", joinLines({"1224123\r"}, "\r\n") + exampleFirst(16).substr(9),
+         invalidBoardCharacter(8, 1, '\r')},
+        {"HighByteInBoardLine", exampleWith(2, "2341234\xFF"), invalidBoardCharacter(8, 2, '\xFF')},
+        {"FirstBadCharacterWins", exampleWith(2, "23x1y341"), invalidBoardCharacter(3, 2, 'x')},
+        {"BadCharacterBeforeMissingLine", exampleWith(2, "2341234x").substr(0, 54),
+         invalidBoardCharacter(8, 2, 'x')},
+        {"TripleInColumnEight", joinLines(columnEightTriple) + joinLines(kRefillLines), triple},
+        {"TripleInRowEight", joinLines(rowEightTriple) + joinLines(kRefillLines), triple},
+        {"TripleInColumnOne", joinLines(columnOneTriple) + joinLines(kRefillLines), triple},
+        {"TripleBeforeMissingRefillLines", joinLines(rowEightTriple), triple},
+        {"TripleBeforeBadRefillLine", joinLines(rowEightTriple) + "x\n", triple},
+        {"OnlyTheBoard", exampleFirst(8),
+         "Chybejici radek cislo 1 pri nacitani doplnovacich kamenu!"},
+        {"TwelveLines", exampleFirst(12),
+         "Chybejici radek cislo 5 pri nacitani doplnovacich kamenu!"},
+        {"FifteenLinesLastWithoutLf", exampleFirst(15).substr(0, exampleFirst(15).size() - 1),
+         "Chybejici radek cislo 8 pri nacitani doplnovacich kamenu!"},
+        {"RefillLineOfSeven", exampleWith(9, "1234567"),
+         "Radek 1 popisu doplnovacich kamenu neobsahuje alespon 8 znaku!"},
+        {"EmptyRefillLine", exampleWith(16, ""),
+         "Radek 8 popisu doplnovacich kamenu neobsahuje alespon 8 znaku!"},
+        {"RefillLineOfSevenWithCr", exampleWith(12, "1234567\r"),
+         "Radek 4 popisu doplnovacich kamenu neobsahuje alespon 8 znaku!"},
+        {"RefillLengthBeforeCharacters", exampleWith(10, "x"),
+         "Radek 2 popisu doplnovacich kamenu neobsahuje alespon 8 znaku!"},
+        {"SevenInRefillLine", exampleWith(9, "12345678"), invalidRefillCharacter(7, 1, '7')},
+        {"TrailingSpaceInRefillLine", exampleWith(15, "1234561234 "),
+         invalidRefillCharacter(11, 7, ' ')},
+        {"TwoCarriageReturnsInRefillLine", exampleWith(13, "56123456\r\r"),
+         invalidRefillCharacter(9, 5, '\r')},
+        {"LateBadCharacterInRefillLine", exampleWith(11, std::string(999, '3') + "0"),
+         invalidRefillCharacter(1000, 3, '0')},
+    };
+}
+
+class GameDescriptionFailure : public GameDescriptionFile,
+                               public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(GameDescriptionFailure, ReportsTheFirstDefect) {
+    writeFile("game.txt", GetParam().file);
+    Board board;
+    RefillColumns refill;
+    EXPECT_EQ(loadMessage("game.txt", board, refill), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GameDescriptionFailure, ::testing::ValuesIn(failureCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameDescriptionFile, ExampleLoadsWithEveryLineEnd) {
+    const std::vector<std::string> files = {
+        joinLines(exampleLines()),
+        joinLines(exampleLines(), "\r\n"),
+        joinLines(exampleLines()).substr(0, joinLines(exampleLines()).size() - 1),
+        joinLines(exampleLines(), "\r\n").substr(0, joinLines(exampleLines(), "\r\n").size() - 2),
+        joinLines(exampleLines(), "\r\n").substr(0, joinLines(exampleLines(), "\r\n").size() - 1),
+        exampleWith(1, "12241234\r") + "\r\n",
+    };
+    for (const std::string& file : files) {
+        writeFile("game.txt", file);
+        Board board;
+        RefillColumns refill;
+        for (RefillColumn& column : refill) {
+            column.sequence = {6, 6, 6};
+            column.cursor = 2;
+        }
+        ASSERT_EQ(loadMessage("game.txt", board, refill), "") << file;
+        expectExampleLoaded(board, refill);
+    }
+}
+
+TEST_F(GameDescriptionFile, LinesAfterTheSixteenthChangeNothing) {
+    const std::string tails[] = {"", "\n", "garbage\n\n\x00\xFF more", std::string(1 << 20, 'x')};
+    for (const std::string& tail : tails) {
+        writeFile("game.txt", joinLines(exampleLines()) + tail);
+        Board board;
+        RefillColumns refill;
+        ASSERT_EQ(loadMessage("game.txt", board, refill), "");
+        expectExampleLoaded(board, refill);
+    }
+}
+
+TEST_F(GameDescriptionFile, RefillLineOfAThousandDigits) {
+    std::string digits;
+    for (int i = 0; i < 1000; ++i) {
+        digits += static_cast<char>('1' + i % 6);
+    }
+    writeFile("game.txt", exampleWith(16, digits));
+    Board board;
+    RefillColumns refill;
+    ASSERT_EQ(loadMessage("game.txt", board, refill), "");
+    EXPECT_EQ(refill[7].sequence, coloursOf(digits));
+}
+
+TEST_F(GameDescriptionFile, NulIsSplicedIntoTheMessage) {
+    const struct {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {exampleWith(1, std::string("122\0" "1234", 8)), invalidBoardCharacter(4, 1, '\0')},
+        {exampleWith(14, std::string("6123456\0", 8)), invalidRefillCharacter(8, 6, '\0')},
+    };
+    for (const auto& c : cases) {
+        writeFile("game.txt", c.file);
+        Board board;
+        RefillColumns refill;
+        try {
+            loadGameDescription("game.txt", board, refill);
+            ADD_FAILURE() << "loaded";
+        } catch (const RuntimeException& error) {
+            // what() ends at the NUL; the bytes after it are the rest of the message.
+            const std::size_t nul = c.message.find('\0');
+            ASSERT_EQ(std::strlen(error.what()), nul);
+            EXPECT_EQ(std::string(error.what(), c.message.size()), c.message);
+        }
+    }
+}
+
+TEST_F(GameDescriptionFile, FileThatCannotBeOpened) {
+    Board board;
+    RefillColumns refill;
+    EXPECT_EQ(loadMessage("nope.txt", board, refill),
+              "Nelze nacist soubor 'nope.txt' s herni plochou!");
+    EXPECT_EQ(loadMessage("no dir/x y.txt", board, refill),
+              "Nelze nacist soubor 'no dir/x y.txt' s herni plochou!");
+}
+
+TEST_F(GameDescriptionFile, DirectoryReadsAsNoLine) {
+    // A directory opens but every read fails: the stream's read error counts as
+    // a missing line.
+    std::filesystem::create_directory("game.txt");
+    Board board;
+    RefillColumns refill;
+    EXPECT_EQ(loadMessage("game.txt", board, refill),
+              "Chybejici radek cislo 1 pri nacitani hraci plochy!");
+}
+
+TEST_F(GameDescriptionFile, FileBeyondTwoGibibytesLoads) {
+    // Sparse, so it costs no disk; a 32-bit build must open it like a 64-bit one.
+    writeFile("game.txt", joinLines(exampleLines()));
+    std::filesystem::resize_file("game.txt", (std::uintmax_t{3} << 30));
+    Board board;
+    RefillColumns refill;
+    ASSERT_EQ(loadMessage("game.txt", board, refill), "");
+    expectExampleLoaded(board, refill);
+}
+
+// Stream-level checks: where the stream is left, and how far it is read.
+TEST(LoadBoard, LeavesTheStreamAtLineNine) {
+    std::istringstream in(joinLines(exampleLines(), "\r\n"));
+    Board board;
+    loadBoard(in, board);
+    EXPECT_EQ(board, exampleBoard());
+    std::string next;
+    std::getline(in, next);
+    EXPECT_EQ(next, kRefillLines[0] + "\r");
+}
+
+TEST(LoadBoard, StopsReadingALongLineOnceItIsTooLong) {
+    std::istringstream in(std::string(1000, '1') + "\n");
+    Board board;
+    EXPECT_THROW(loadBoard(in, board), RuntimeException);
+    EXPECT_EQ(in.tellg(), std::streampos(10));
+}
+
+TEST(LoadBoard, NineBytesEndingInCrAreEightCharacters) {
+    std::istringstream in(joinLines(kBoardLines, "\r"));  // every LF replaced: one long line
+    Board board;
+    EXPECT_THROW(loadBoard(in, board), RuntimeException);
+    std::istringstream good(joinLines(kBoardLines, "\r\n"));
+    loadBoard(good, board);
+    EXPECT_EQ(board, exampleBoard());
+}
+
+TEST(LoadRefillColumns, ReadsNothingAfterTheEighthLine) {
+    const std::string refill = joinLines(kRefillLines);
+    std::istringstream in(refill + "not read\n");
+    RefillColumns columns;
+    loadRefillColumns(in, columns);
+    EXPECT_EQ(in.tellg(), std::streampos(static_cast<std::streamoff>(refill.size())));
+    EXPECT_EQ(columns[6].sequence, coloursOf(kRefillLines[6]));
+}
+
+}  // namespace
+}  // namespace glimmo

@@ -1,1 +1,176 @@
-// placeholder: filled in by its owner
+#include "game_record.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "runtime_exception.h"
+
+namespace glimmo {
+namespace {
+
+// Each test runs in a fresh temporary directory of its own.
+class GameRecordFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "glimmo-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+        std::filesystem::current_path(directory_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(directory_);
+    }
+
+    static std::string readRecord() {
+        std::ifstream in("zaznam.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::filesystem::path previous_;
+    std::filesystem::path directory_;
+};
+
+const char* const kRows[] = {"12241234", "23412341", "34123412", "41234123",
+                             "12341234", "23412341", "34123412", "41234165"};
+
+Board sampleBoard() {
+    Board board;
+    for (int row = 0; row < kBoardSize; ++row) {
+        for (int column = 0; column < kBoardSize; ++column) {
+            board.set(row, column, static_cast<Colour>(kRows[row][column] - '0'));
+        }
+    }
+    return board;
+}
+
+std::string sampleBoardText() {
+    std::string text;
+    for (const char* row : kRows) {
+        text += std::string(row) + "\r\n";
+    }
+    return text;
+}
+
+Move moveOf(int column1, int row1, int column2, int row2) {
+    Move move;
+    move.column1 = static_cast<std::uint8_t>(column1);
+    move.row1 = static_cast<std::uint8_t>(row1);
+    move.column2 = static_cast<std::uint8_t>(column2);
+    move.row2 = static_cast<std::uint8_t>(row2);
+    return move;
+}
+
+TEST_F(GameRecordFile, OneTurnByteForByte) {
+    {
+        GameRecord record;
+        record.writeTurnHeader(2, sampleBoard());
+        record.writeRunTime(12);
+        record.writeMove(moveOf(2, 0, 2, 1));
+        record.writePoints(3, 6);
+    }
+    EXPECT_EQ(readRecord(), "Pocet tahu do konce hry: 2\r\n" + sampleBoardText() +
+                                "Pocitacova inteligence dobehla za 12ms\r\n"
+                                "Pocitacova inteligence vratila nasledujici tah: 3 1 3 2\r\n"
+                                "Pocet bodu za zvoleny tah: 3, pocet bodu celkem: 6\r\n");
+}
+
+TEST_F(GameRecordFile, NumbersInPlainDecimal) {
+    {
+        GameRecord record;
+        record.writeRunTime(0);
+        record.writeRunTime(5000);
+        record.writeRunTime(INT64_MAX);
+        record.writeMove(moveOf(0, 0, 7, 7));
+        record.writeMove(moveOf(7, 6, 5, 4));
+        record.writePoints(0, 0);
+        record.writePoints(2147483647, -2147483647 - 1);
+        record.writeTurnHeader(2147483647, sampleBoard());
+        record.writeTurnHeader(-5, sampleBoard());
+    }
+    EXPECT_EQ(readRecord(), "Pocitacova inteligence dobehla za 0ms\r\n"
+                            "Pocitacova inteligence dobehla za 5000ms\r\n"
+                            "Pocitacova inteligence dobehla za 9223372036854775807ms\r\n"
+                            "Pocitacova inteligence vratila nasledujici tah: 1 1 8 8\r\n"
+                            "Pocitacova inteligence vratila nasledujici tah: 8 7 6 5\r\n"
+                            "Pocet bodu za zvoleny tah: 0, pocet bodu celkem: 0\r\n"
+                            "Pocet bodu za zvoleny tah: 2147483647, pocet bodu celkem: "
+                            "-2147483648\r\n"
+                            "Pocet tahu do konce hry: 2147483647\r\n" +
+                                sampleBoardText() + "Pocet tahu do konce hry: -5\r\n" +
+                                sampleBoardText());
+}
+
+TEST_F(GameRecordFile, ThreeTurnsMakeThirtySixLines) {
+    {
+        GameRecord record;
+        for (int remaining = 3; remaining >= 1; --remaining) {
+            record.writeTurnHeader(remaining, sampleBoard());
+            record.writeRunTime(1);
+            record.writeMove(moveOf(0, 0, 0, 1));
+            record.writePoints(3, 3 * (4 - remaining));
+        }
+    }
+    const std::string text = readRecord();
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 36u);
+    EXPECT_EQ(text.find("Pocet tahu do konce hry: 3\r\n"), 0u);
+    EXPECT_LT(text.find("Pocet tahu do konce hry: 2\r\n"), text.find("Pocet tahu do konce hry: 1\r\n"));
+}
+
+TEST_F(GameRecordFile, EmptyWhenNothingIsWrittenAndCutsAnOldRecord) {
+    {
+        std::ofstream old("zaznam.txt", std::ios::binary);
+        old << "an old record\r\n";
+    }
+    { GameRecord record; }
+    EXPECT_TRUE(std::filesystem::exists("zaznam.txt"));
+    EXPECT_EQ(readRecord(), "");
+}
+
+TEST_F(GameRecordFile, EverythingWrittenBeforeAFailureIsInTheFile) {
+    try {
+        GameRecord record;
+        record.writeTurnHeader(4, sampleBoard());
+        record.writeRunTime(7);
+        throw RuntimeException("Nelze otevrit soubor vystup.txt, zvoleny prikaz ho nevytvoril!");
+    } catch (const RuntimeException&) {
+    }
+    EXPECT_EQ(readRecord(), "Pocet tahu do konce hry: 4\r\n" + sampleBoardText() +
+                                "Pocitacova inteligence dobehla za 7ms\r\n");
+}
+
+TEST_F(GameRecordFile, NotFlushedBetweenTurns) {
+    // The lines reach the file through the stream's buffer, at the latest when
+    // the record is closed; a turn is not pushed out on its own.
+    std::optional<GameRecord> record(std::in_place);
+    record->writeTurnHeader(1, sampleBoard());
+    record->writeRunTime(3);
+    EXPECT_EQ(readRecord(), "");
+    record.reset();
+    EXPECT_EQ(readRecord().size(), 28u + 80u + 39u);
+}
+
+TEST_F(GameRecordFile, RecordThatCannotBeOpened) {
+    std::filesystem::create_directory("zaznam.txt");
+    try {
+        GameRecord record;
+        ADD_FAILURE() << "opened";
+    } catch (const RuntimeException& error) {
+        EXPECT_STREQ(error.what(), "Nelze otevrit soubor zaznam.txt pro zapis!");
+    }
+}
+
+}  // namespace
+}  // namespace glimmo

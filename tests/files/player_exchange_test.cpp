@@ -1,1 +1,525 @@
-// placeholder: filled in by its owner
+#include "player_exchange.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <locale>
+#include <random>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "runtime_exception.h"
+
+namespace glimmo {
+namespace {
+
+const std::string kNoLine = "Nelze nacist radek s popisem tahu!";
+const std::string kNotFour = "Radek s popisem tahu neobsahuje 4 kladna cisla!";
+const std::string kMoreThanFour = "Radek s popisem tahu obsahuje vice nez 4 cisla!";
+
+std::string badRow(const std::string& value) {
+    return "Popis tahu obsahuje neplatnou souradnici radku '" + value + "'!";
+}
+
+std::string badColumn(const std::string& value) {
+    return "Popis tahu obsahuje neplatnou souradnici sloupce '" + value + "'!";
+}
+
+// A move as the tests compare it: the four 1-based values in move-line order.
+std::string describe(const Move& move) {
+    return "move " + std::to_string(move.column1 + 1) + " " + std::to_string(move.row1 + 1) + " " +
+           std::to_string(move.column2 + 1) + " " + std::to_string(move.row2 + 1);
+}
+
+// readMoveLine's verdict on a stream: the move or the message.
+std::string verdictOn(std::istream& in) {
+    try {
+        return describe(readMoveLine(in));
+    } catch (const RuntimeException& error) {
+        return error.what();
+    }
+}
+
+std::string verdict(const std::string& content) {
+    std::istringstream in(content);
+    return verdictOn(in);
+}
+
+// The same verdict the plain way: the first line into a string stream of the
+// classic locale, read with four `>> int`.
+std::string oracleVerdict(const std::string& content) {
+    std::istringstream file(content);
+    std::string line;
+    if (!std::getline(file, line)) {
+        return kNoLine;
+    }
+    std::istringstream in(line);
+    in.imbue(std::locale::classic());
+    int column1 = 0;
+    int row1 = 0;
+    int column2 = 0;
+    int row2 = 0;
+    in >> column1 >> row1 >> column2 >> row2;
+    if (in.fail()) {
+        return kNotFour;
+    }
+    std::string rest;
+    if (in >> rest) {
+        return kMoreThanFour;
+    }
+    const auto outside = [](int value) { return value < 1 || value > 8; };
+    if (outside(row1)) return badRow(std::to_string(row1));
+    if (outside(column1)) return badColumn(std::to_string(column1));
+    if (outside(row2)) return badRow(std::to_string(row2));
+    if (outside(column2)) return badColumn(std::to_string(column2));
+    return "move " + std::to_string(column1) + " " + std::to_string(row1) + " " +
+           std::to_string(column2) + " " + std::to_string(row2);
+}
+
+struct MoveLineCase {
+    std::string content;  // the whole vystup.txt
+    std::string expected;
+};
+
+std::string printable(const std::string& bytes) {
+    std::ostringstream out;
+    for (unsigned char byte : bytes) {
+        if (byte >= 0x20 && byte < 0x7F) {
+            out << byte;
+        } else {
+            out << "\\x" << std::hex << static_cast<int>(byte) << std::dec;
+        }
+    }
+    return out.str();
+}
+
+const std::vector<MoveLineCase>& moveLineCases() {
+    static const std::vector<MoveLineCase> cases = {
+        {"3 1 3 2", "move 3 1 3 2"},
+        {"3 1 3 2\n", "move 3 1 3 2"},
+        {"3 1 3 2\r\n", "move 3 1 3 2"},
+        {"  3 1 3 2", "move 3 1 3 2"},
+        {"+3 1 3 2", "move 3 1 3 2"},
+        {"03 1 3 2", "move 3 1 3 2"},
+        {"3  1\t3 \r\v\f2 \t\r", "move 3 1 3 2"},
+        {"\r\v\f\t 3 1 3 2", "move 3 1 3 2"},
+        {"0000000000000000000000003 1 3 2", "move 3 1 3 2"},
+        {"3 1 3 2\nanything at all\n", "move 3 1 3 2"},
+        {"3 1 3 2\n\n", "move 3 1 3 2"},
+        {"3 1 3 1", "move 3 1 3 1"},
+        {"1 1 8 8", "move 1 1 8 8"},
+        {"+8 +8 +1 +1", "move 8 8 1 1"},
+        {"", kNoLine},
+        {"\n", kNotFour},
+        {"\r\n", kNotFour},
+        {"   ", kNotFour},
+        {"3 1 3", kNotFour},
+        {"3 1 3\n2", kNotFour},
+        {"3,1,3,2", kNotFour},
+        {"3 1 3 x", kNotFour},
+        {"x 1 3 2", kNotFour},
+        {"3 1 3 12345678901", kNotFour},
+        {"3 1 3 2147483648", kNotFour},
+        {"3 1 3 -2147483649", kNotFour},
+        {"3 1 3 99999999999999999999999", kNotFour},
+        {"3 1 3 +", kNotFour},
+        {"3 1 3 -", kNotFour},
+        {"3 1 3 +-2", kNotFour},
+        {"3 1 3 - 2", kNotFour},
+        {"3 1 3 ++2", kNotFour},
+        {"3 1 3 .5", kNotFour},
+        {std::string("3 1 3 \0" "2", 8), kNotFour},
+        {"3 1 3 \xEF\xBC\x92", kNotFour},
+        {"3 1 3x 2", kNotFour},
+        {"3 1 3 2 5", kMoreThanFour},
+        {"3 1 3 2x", kMoreThanFour},
+        {"3 1 3 2.0", kMoreThanFour},
+        {"3 1 3 2 # comment", kMoreThanFour},
+        {"3 1 3 2 9 9 9 9", kMoreThanFour},
+        {"3 1 3 2 \r\r x", kMoreThanFour},
+        {std::string("3 1 3 2\0", 8), kMoreThanFour},
+        {"3 1 3 2\r\r", "move 3 1 3 2"},
+        {"3 1 3 2147483647", badRow("2147483647")},
+        {"3 1 3 -2147483648", badRow("-2147483648")},
+        {"3 1 3 -00000000000000002147483648", badRow("-2147483648")},
+        {"3 1 3 9", badRow("9")},
+        {"0 1 3 2", badColumn("0")},
+        {"-1 1 3 2", badColumn("-1")},
+        {"9 0 1 1", badRow("0")},
+        {"9 9 1 1", badRow("9")},
+        {"1 1 0 1", badColumn("0")},
+        {"1 1 9 9", badRow("9")},
+        {"-0 1 3 2", badColumn("0")},
+        {"3 1 3 2 5 x", kMoreThanFour},
+    };
+    return cases;
+}
+
+TEST(ReadMoveLine, TableOfLines) {
+    for (const MoveLineCase& c : moveLineCases()) {
+        EXPECT_EQ(verdict(c.content), c.expected) << "line: " << printable(c.content);
+    }
+}
+
+TEST(ReadMoveLine, TableAgreesWithFormattedInput) {
+    for (const MoveLineCase& c : moveLineCases()) {
+        EXPECT_EQ(oracleVerdict(c.content), c.expected) << "line: " << printable(c.content);
+    }
+}
+
+TEST(ReadMoveLine, GivesZeroBasedMove) {
+    std::istringstream in("3 1 3 2\r\n");
+    const Move move = readMoveLine(in);
+    EXPECT_EQ(move.column1, 2);
+    EXPECT_EQ(move.row1, 0);
+    EXPECT_EQ(move.column2, 2);
+    EXPECT_EQ(move.row2, 1);
+}
+
+TEST(ReadMoveLine, StopsAfterTheFirstLineFeed) {
+    std::istringstream in("3 1 3 2  \r\nsecond line");
+    readMoveLine(in);
+    std::string rest;
+    std::getline(in, rest);
+    EXPECT_EQ(rest, "second line");
+}
+
+// Random short lines of numbers, signs, white space and stray bytes.
+class RandomMoveLine {
+public:
+    explicit RandomMoveLine(std::uint32_t seed) : random_(seed) {}
+
+    std::string next() {
+        std::string line;
+        const int tokens = pick(0, 7);
+        for (int i = 0; i < tokens; ++i) {
+            switch (pick(0, 5)) {
+            case 0: case 1: case 2: line += number(); break;
+            case 3: case 4: line += space(); break;
+            default: line += stray(); break;
+            }
+        }
+        if (pick(0, 3) == 0) {
+            line += "\n" + number() + space() + stray();
+        }
+        return line;
+    }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+    std::string number() {
+        static const char* const kDigits[] = {
+            "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "2147483647", "2147483648",
+            "2147483649", "4294967295", "4294967296", "9223372036854775807", "9223372036854775808",
+            "18446744073709551616", "123456789012345678901234567890"};
+        std::string text;
+        switch (pick(0, 9)) {
+        case 0: text += '+'; break;
+        case 1: text += '-'; break;
+        case 2: text += pick(0, 1) ? "+-" : "-+"; break;
+        default: break;
+        }
+        text += std::string(static_cast<std::size_t>(pick(0, 3) == 0 ? pick(1, 20) : 0), '0');
+        if (pick(0, 7) != 0) {
+            text += kDigits[pick(0, static_cast<int>(std::size(kDigits)) - 1)];
+        }
+        return text;
+    }
+
+    std::string space() {
+        static const char kSpaces[] = {' ', '\t', '\r', '\v', '\f'};
+        std::string text;
+        for (int i = pick(0, 3); i > 0; --i) {
+            text += kSpaces[pick(0, static_cast<int>(sizeof kSpaces) - 1)];
+        }
+        return text;
+    }
+
+    std::string stray() {
+        static const char kStray[] = {'x', 'Z', '\0', '\xFF', '\x80', '.', ',', '+', '-', '#',
+                                      '\n', '\x01', '\x1F', 'e', '\b', '\x0E'};
+        return std::string(1, kStray[pick(0, static_cast<int>(sizeof kStray) - 1)]);
+    }
+
+    std::mt19937 random_;
+};
+
+#if defined(__i386__) || defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+constexpr bool kSlowBuild = true;
+#else
+constexpr bool kSlowBuild = false;
+#endif
+
+TEST(ReadMoveLine, RandomLinesAgreeWithFormattedInput) {
+    RandomMoveLine lines(20240611);
+    const int count = kSlowBuild ? 20000 : 200000;
+    for (int i = 0; i < count; ++i) {
+        const std::string line = lines.next();
+        ASSERT_EQ(verdict(line), oracleVerdict(line)) << "line: " << printable(line);
+    }
+}
+
+// A stream of runs of one byte each, made on the fly; it counts what it hands out.
+class GeneratedBytes : public std::streambuf {
+public:
+    struct Run {
+        char byte;
+        std::uint64_t count;
+    };
+
+    explicit GeneratedBytes(std::vector<Run> runs) : runs_(std::move(runs)) {}
+
+    // Bytes taken from the stream so far.
+    std::uint64_t consumed() const { return handedOut_ - static_cast<std::uint64_t>(egptr() - gptr()); }
+
+protected:
+    int_type underflow() override {
+        std::size_t filled = 0;
+        while (filled < sizeof chunk_ && run_ < runs_.size()) {
+            Run& run = runs_[run_];
+            const std::size_t take = static_cast<std::size_t>(
+                std::min<std::uint64_t>(run.count, sizeof chunk_ - filled));
+            std::fill_n(chunk_ + filled, take, run.byte);
+            filled += take;
+            run.count -= take;
+            if (run.count == 0) {
+                ++run_;
+            }
+        }
+        if (filled == 0) {
+            return traits_type::eof();
+        }
+        handedOut_ += filled;
+        setg(chunk_, chunk_, chunk_ + filled);
+        return traits_type::to_int_type(chunk_[0]);
+    }
+
+private:
+    std::vector<Run> runs_;
+    std::size_t run_ = 0;
+    std::uint64_t handedOut_ = 0;
+    char chunk_[64 * 1024];
+};
+
+std::vector<GeneratedBytes::Run> textRuns(const std::string& text) {
+    std::vector<GeneratedBytes::Run> runs;
+    for (char byte : text) {
+        runs.push_back({byte, 1});
+    }
+    return runs;
+}
+
+long peakKibibytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+struct LongLineCase {
+    const char* name;
+    std::string before;
+    char filler;
+    std::string after;  // the rest of the first line
+    std::string expected;
+};
+
+TEST(ReadMoveLine, LongLinesInBoundedMemory) {
+    // A gibibyte for the first case; the others are long enough to show any
+    // buffering of the line and short enough to keep the test quick.
+    const std::uint64_t gibibyte = std::uint64_t{1} << 30;
+    const std::uint64_t shorter = std::uint64_t{1} << 26;
+    const LongLineCase cases[] = {
+        {"zeros before the fourth", "3 1 3 ", '0', "2", "move 3 1 3 2"},
+        {"zeros before the first", "", '0', "3 1 3 2", "move 3 1 3 2"},
+        {"zeros before a bad row", "3 1 3 -", '0', "9 ", badRow("-9")},
+        {"spaces only", "", ' ', "", kNotFour},
+        {"spaces before the fourth", "3 1 3", '\t', "", kNotFour},
+        {"digits", "3 1 3 ", '7', "", kNotFour},
+        {"spaces after the fourth", "3 1 3 2", ' ', "\r", "move 3 1 3 2"},
+        {"spaces and then text", "3 1 3 2", ' ', "x", kMoreThanFour},
+    };
+    for (const LongLineCase& c : cases) {
+        const std::uint64_t length = (&c == cases && !kSlowBuild) ? gibibyte : shorter;
+        std::vector<GeneratedBytes::Run> runs = textRuns(c.before);
+        runs.push_back({c.filler, length});
+        for (const GeneratedBytes::Run& run : textRuns(c.after + "\nsecond line")) {
+            runs.push_back(run);
+        }
+        GeneratedBytes bytes(std::move(runs));
+        std::istream in(&bytes);
+        const long peakBefore = peakKibibytes();
+        EXPECT_EQ(verdictOn(in), c.expected) << c.name;
+        const long grownKibibytes = peakKibibytes() - peakBefore;
+        EXPECT_LT(grownKibibytes, static_cast<long>(length / 1024 / 4)) << c.name;
+        if (c.expected.rfind("move", 0) == 0) {
+            // Read up to the first LF and no further.
+            EXPECT_EQ(bytes.consumed(), c.before.size() + length + c.after.size() + 1) << c.name;
+        }
+    }
+}
+
+// Each test runs in a fresh temporary directory of its own.
+class PlayerExchangeFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "glimmo-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+        std::filesystem::current_path(directory_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(directory_);
+    }
+
+    static void writeFile(const std::string& name, const std::string& bytes) {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    static std::string readFile(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    static std::string messageOf(void (*operation)()) {
+        try {
+            operation();
+        } catch (const RuntimeException& error) {
+            return error.what();
+        }
+        return "";
+    }
+
+    std::filesystem::path previous_;
+    std::filesystem::path directory_;
+};
+
+const char* const kRows[] = {"11341234", "23412341", "34123412", "41234123",
+                             "12341234", "23412341", "34123412", "41234165"};
+
+Board sampleBoard() {
+    Board board;
+    for (int row = 0; row < kBoardSize; ++row) {
+        for (int column = 0; column < kBoardSize; ++column) {
+            board.set(row, column, static_cast<Colour>(kRows[row][column] - '0'));
+        }
+    }
+    return board;
+}
+
+std::string sampleBoardText() {
+    std::string text;
+    for (const char* row : kRows) {
+        text += std::string(row) + "\r\n";
+    }
+    return text;
+}
+
+TEST(WriteBoardText, EightyBytesRowByRow) {
+    std::ostringstream out;
+    writeBoardText(out, sampleBoard());
+    EXPECT_EQ(out.str(), sampleBoardText());
+    EXPECT_EQ(out.str().size(), 80u);
+}
+
+TEST_F(PlayerExchangeFiles, PlayerInputByteForByte) {
+    const struct {
+        std::int32_t remaining;
+        std::string firstLine;
+    } cases[] = {{1, "1\r\n"}, {12, "12\r\n"}, {100, "100\r\n"}, {2147483647, "2147483647\r\n"}};
+    writeFile("vstup.txt", std::string(500, 'x'));  // an older, longer file is cut
+    for (const auto& c : cases) {
+        writePlayerInput(c.remaining, sampleBoard());
+        EXPECT_EQ(readFile("vstup.txt"), c.firstLine + sampleBoardText());
+    }
+    writePlayerInput(12, sampleBoard());
+    EXPECT_EQ(readFile("vstup.txt").size(), 84u);
+}
+
+TEST_F(PlayerExchangeFiles, PlayerInputThatCannotBeOpened) {
+    std::filesystem::create_directory("vstup.txt");
+    EXPECT_EQ(messageOf([] { writePlayerInput(3, sampleBoard()); }),
+              "Nelze otevrit soubor vstup.txt pro zapis!");
+}
+
+TEST_F(PlayerExchangeFiles, ClearRemovesAnOldAnswer) {
+    writeFile("vystup.txt", "3 1 3 2\r\n");
+    EXPECT_EQ(messageOf(clearPlayerOutput), "");
+    EXPECT_FALSE(std::filesystem::exists("vystup.txt"));
+    EXPECT_EQ(messageOf(clearPlayerOutput), "");  // nothing there: the normal case
+}
+
+TEST_F(PlayerExchangeFiles, ClearRemovesAnEmptyDirectory) {
+    std::filesystem::create_directory("vystup.txt");
+    EXPECT_EQ(messageOf(clearPlayerOutput), "");
+    EXPECT_FALSE(std::filesystem::exists("vystup.txt"));
+}
+
+TEST_F(PlayerExchangeFiles, ClearFailsOnWhatCannotBeRemoved) {
+    // remove cannot delete a directory with something in it, and a directory
+    // can be opened for reading, so it is reported as not removed.
+    std::filesystem::create_directories("vystup.txt/inside");
+    EXPECT_EQ(messageOf(clearPlayerOutput),
+              "Nelze odstranit soubor vystup.txt pred spustenim zvoleneho prikazu!");
+}
+
+TEST_F(PlayerExchangeFiles, ReadPlayerMoveFromTheFile) {
+    const struct {
+        std::string content;
+        std::string expected;
+    } cases[] = {
+        {"3 1 3 2\r\n9 9 9 9\r\n", "move 3 1 3 2"},
+        {"  +03 1 3  2", "move 3 1 3 2"},
+        {"", kNoLine},
+        {"\n3 1 3 2\n", kNotFour},
+        {"3 1 3 2 5\r\n", kMoreThanFour},
+        {"9 9 1 1\n", badRow("9")},
+    };
+    for (const auto& c : cases) {
+        writeFile("vystup.txt", c.content);
+        std::string result;
+        try {
+            result = describe(readPlayerMove());
+        } catch (const RuntimeException& error) {
+            result = error.what();
+        }
+        EXPECT_EQ(result, c.expected) << printable(c.content);
+        EXPECT_TRUE(std::filesystem::exists("vystup.txt"));  // left for the next turn to delete
+    }
+}
+
+TEST_F(PlayerExchangeFiles, ReadPlayerMoveWithoutTheFile) {
+    EXPECT_EQ(messageOf([] { readPlayerMove(); }),
+              "Nelze otevrit soubor vystup.txt, zvoleny prikaz ho nevytvoril!");
+}
+
+TEST_F(PlayerExchangeFiles, ReadPlayerMoveFromADirectory) {
+    // It opens, but nothing can be read from it: no move line.
+    std::filesystem::create_directory("vystup.txt");
+    EXPECT_EQ(messageOf([] { readPlayerMove(); }), kNoLine);
+}
+
+TEST_F(PlayerExchangeFiles, ReadPlayerMoveBeyondTwoGibibytes) {
+    // Sparse files, so they cost no disk; a 32-bit build must read them like a 64-bit one.
+    const std::uintmax_t size = std::uintmax_t{3} << 30;
+    writeFile("vystup.txt", "3 1 3 2\n");
+    std::filesystem::resize_file("vystup.txt", size);
+    EXPECT_EQ(describe(readPlayerMove()), "move 3 1 3 2");
+    writeFile("vystup.txt", "3 1 3 2");
+    std::filesystem::resize_file("vystup.txt", size);  // the line goes on in NUL bytes
+    EXPECT_EQ(messageOf([] { readPlayerMove(); }), kMoreThanFour);
+}
+
+}  // namespace
+}  // namespace glimmo
