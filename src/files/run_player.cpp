@@ -1,1 +1,22 @@
-// placeholder: filled in by its owner
+#include "run_player.h"
+
+#include "player_process.h"
+#include "runtime_exception.h"
+
+namespace glimmo {
+
+std::int64_t runPlayer(const std::string& command) {
+    // A run is over the limit from the first nanosecond that counts as one
+    // millisecond more than the limit; waiting longer would decide nothing.
+    const std::int64_t stopAfterNs = (kTimeLimitMs + 1) * kNanosecondsPerMillisecond;
+    const PlayerRunTimes times = runInOwnProcessGroup(command, stopAfterNs);
+
+    const std::int64_t runTimeMs = (times.endNs - times.startNs) / kNanosecondsPerMillisecond;
+    if (runTimeMs > kTimeLimitMs) {
+        throw RuntimeException("Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: " +
+                               std::to_string(runTimeMs) + "ms!");
+    }
+    return runTimeMs;
+}
+
+}  // namespace glimmo

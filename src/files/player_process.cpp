@@ -1,0 +1,247 @@
+#include "player_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace glimmo {
+
+namespace {
+
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+// Everything the judge changes about its own signal handling for one run, put
+// back as it was when the run is over.
+//
+// SIGCHLD, SIGINT and SIGQUIT are blocked, so that they queue up for the wait
+// below instead of being acted on: the end of a child wakes the wait at once,
+// and Ctrl-C or Ctrl-\ typed at the terminal (which reach the judge's process
+// group, not the player's) are passed on to the player instead of ending the
+// judge. SIGCHLD gets its default action meanwhile, since an ignored SIGCHLD
+// would let the kernel reap the shell before the judge saw it end.
+//
+// The judge also becomes the subreaper of its descendants, so that a process
+// orphaned by the player is handed to the judge, which kills and reaps it,
+// instead of to init. Where the system refuses this (some emulators do), the
+// orphans are still killed with the group and init reaps them.
+class RunSignals {
+public:
+    RunSignals() {
+        sigemptyset(&waited_);
+        sigaddset(&waited_, SIGCHLD);
+        sigaddset(&waited_, SIGINT);
+        sigaddset(&waited_, SIGQUIT);
+
+        struct sigaction childDefault {};
+        childDefault.sa_handler = SIG_DFL;
+        sigemptyset(&childDefault.sa_mask);
+        sigaction(SIGCHLD, &childDefault, &savedChildAction_);
+        pthread_sigmask(SIG_BLOCK, &waited_, &savedMask_);
+
+        int previous = 0;
+        if (prctl(PR_GET_CHILD_SUBREAPER, &previous, 0, 0, 0) == 0 &&
+            prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0) {
+            subreaperChanged_ = true;
+            previousSubreaper_ = previous;
+        }
+    }
+
+    ~RunSignals() {
+        if (subreaperChanged_) {
+            prctl(PR_SET_CHILD_SUBREAPER, previousSubreaper_, 0, 0, 0);
+        }
+        discardPendingInterrupts();
+        sigaction(SIGCHLD, &savedChildAction_, nullptr);
+        pthread_sigmask(SIG_SETMASK, &savedMask_, nullptr);
+    }
+
+    RunSignals(const RunSignals&) = delete;
+    RunSignals& operator=(const RunSignals&) = delete;
+
+    const sigset_t& waited() const { return waited_; }
+
+private:
+    // A Ctrl-C that came after the player had ended belonged to the player's
+    // run all the same; it must not end the judge once the mask is restored.
+    static void discardPendingInterrupts() {
+        sigset_t interrupts;
+        sigemptyset(&interrupts);
+        sigaddset(&interrupts, SIGINT);
+        sigaddset(&interrupts, SIGQUIT);
+        const timespec noWait{};
+        while (sigtimedwait(&interrupts, nullptr, &noWait) > 0 || errno == EINTR) {
+        }
+    }
+
+    sigset_t waited_{};
+    sigset_t savedMask_{};
+    struct sigaction savedChildAction_ {};
+    bool subreaperChanged_ = false;
+    int previousSubreaper_ = 0;
+};
+
+// Starts `/bin/sh -c command` in a new process group whose id is the shell's
+// pid. Everything is prepared on construction, so that starting is one call.
+class ShellLauncher {
+public:
+    explicit ShellLauncher(const std::string& command) : command_(command) {
+        posix_spawnattr_init(&attributes_);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                                   POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setpgroup(&attributes_, 0);
+        sigset_t noneBlocked;
+        sigemptyset(&noneBlocked);
+        posix_spawnattr_setsigmask(&attributes_, &noneBlocked);
+        sigset_t allDefault;
+        sigfillset(&allDefault);
+        posix_spawnattr_setsigdefault(&attributes_, &allDefault);
+
+        // Only the standard streams go to the player; the game record, which
+        // is open for the whole game, stays the judge's own.
+        posix_spawn_file_actions_init(&fileActions_);
+        posix_spawn_file_actions_addclosefrom_np(&fileActions_, STDERR_FILENO + 1);
+    }
+
+    ~ShellLauncher() {
+        posix_spawn_file_actions_destroy(&fileActions_);
+        posix_spawnattr_destroy(&attributes_);
+    }
+
+    ShellLauncher(const ShellLauncher&) = delete;
+    ShellLauncher& operator=(const ShellLauncher&) = delete;
+
+    // Returns the shell's pid, or -1 when it could not be started.
+    pid_t start() {
+        char* const arguments[] = {shellName_, commandOption_, command_.data(), nullptr};
+        pid_t shell = -1;
+        if (posix_spawn(&shell, "/bin/sh", &fileActions_, &attributes_, arguments, environ) != 0) {
+            return -1;
+        }
+        // The child makes its own group, but possibly only after posix_spawn
+        // has returned (where fork stands in for vfork); doing it here as well
+        // means the group exists before anything is sent to it. Once the child
+        // has started the shell this fails harmlessly.
+        setpgid(shell, shell);
+        return shell;
+    }
+
+private:
+    std::string command_;
+    char shellName_[3] = "sh";
+    char commandOption_[3] = "-c";
+    posix_spawnattr_t attributes_{};
+    posix_spawn_file_actions_t fileActions_{};
+};
+
+// Whether the shell has ended. It stays a zombie, so its pid (the group's id)
+// cannot be given to another process before the group has been killed.
+bool hasEnded(pid_t shell) {
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(shell), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+            return info.si_pid == shell;
+        }
+        if (errno != EINTR) {
+            return true;  // nothing left to wait for
+        }
+    }
+}
+
+timespec toTimespec(std::int64_t nanoseconds) {
+    timespec result{};
+    result.tv_sec = static_cast<time_t>(nanoseconds / kNanosecondsPerSecond);
+    result.tv_nsec = static_cast<long>(nanoseconds % kNanosecondsPerSecond);
+    return result;
+}
+
+void passOnToGroup(pid_t group, int signal) {
+    if (kill(-group, signal) != 0) {
+        kill(group, signal);
+    }
+}
+
+// Sleeps until a signal comes, so the shell's end is seen as it happens, not
+// at the next tick of a poll.
+void waitForEndOrDeadline(pid_t shell, std::int64_t deadlineNs, const sigset_t& waited) {
+    while (!hasEnded(shell)) {
+        const std::int64_t remainingNs = deadlineNs - monotonicNanoseconds();
+        if (remainingNs <= 0) {
+            return;
+        }
+        const timespec timeout = toTimespec(remainingNs);
+        const int signal = sigtimedwait(&waited, nullptr, &timeout);
+        if (signal == SIGINT || signal == SIGQUIT) {
+            passOnToGroup(shell, signal);
+        }
+        // SIGCHLD, the timeout or an interruption: look at the shell again.
+    }
+}
+
+void reap(pid_t child) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Kills the shell and its whole group and reaps every one of them that is the
+// judge's child. A process orphaned in the group is handed to the judge before
+// its parent becomes a zombie, so reaping until no child is left in the group
+// gets them all. The shell is killed by its pid as well, in case it has left
+// the group; it is reaped first, and until then the group's id stays its own.
+void killAndReapGroup(pid_t shell) {
+    kill(shell, SIGKILL);
+    kill(-shell, SIGKILL);
+    reap(shell);
+    for (;;) {
+        const pid_t reaped = waitpid(-shell, nullptr, WNOHANG);
+        if (reaped > 0) {
+            continue;
+        }
+        if (reaped < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;  // no child of the judge is left in the group
+        }
+        // Some are still alive, so the group still exists: one of them may
+        // have been started while the group was being killed.
+        kill(-shell, SIGKILL);
+        if (waitpid(-shell, nullptr, 0) < 0 && errno != EINTR) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+std::int64_t monotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * kNanosecondsPerSecond +
+           static_cast<std::int64_t>(now.tv_nsec);
+}
+
+PlayerRunTimes runInOwnProcessGroup(const std::string& command, std::int64_t stopAfterNs) {
+    const RunSignals signals;
+    ShellLauncher launcher(command);
+
+    PlayerRunTimes times;
+    times.startNs = monotonicNanoseconds();
+    const pid_t shell = launcher.start();
+    if (shell < 0) {
+        times.endNs = monotonicNanoseconds();
+        return times;
+    }
+    waitForEndOrDeadline(shell, times.startNs + stopAfterNs, signals.waited());
+    times.endNs = monotonicNanoseconds();
+    killAndReapGroup(shell);
+    return times;
+}
+
+}  // namespace glimmo
