@@ -1,1 +1,120 @@
+// Speed of the game rules: the valid-move search, move resolution and dealing a
+// refill stone. Run with
+//   glimmo_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+// and compare the medians (see bench/README.md).
+
 #include <benchmark/benchmark.h>
+
+#include "board.h"
+#include "resolve.h"
+#include "rules_test_support.h"
+#include "valid_move.h"
+#include "valid_move_oracle.h"
+
+namespace {
+
+using glimmo::Board;
+using glimmo::Move;
+using glimmo::RefillColumns;
+using glimmo::test_support::boardFromRows;
+using glimmo::test_support::columnsFromDigits;
+
+// Triple-free, and no exchange of neighbours completes a triple: every search
+// has to test all 112 exchanges.
+Board boardWithoutValidMove() {
+    return boardFromRows({"12341234", "23412341", "34123412", "41234123", "12341234", "23412341",
+                          "34123412", "41234123"});
+}
+
+// A mid-game board: triple-free, with its only valid moves near the bottom.
+Board typicalBoard() {
+    return boardFromRows({"15263415", "26314526", "51632451", "63245163", "14356214", "25461325",
+                          "36124436", "41532541"});
+}
+
+void BM_hasValidMoveFullScan(benchmark::State& state) {
+    const Board board = boardWithoutValidMove();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(board);
+        benchmark::DoNotOptimize(glimmo::hasValidMove(board));
+    }
+}
+BENCHMARK(BM_hasValidMoveFullScan);
+
+// The readable pattern scan that the tests hold as the oracle, on the same board.
+void BM_hasValidMoveFullScanPatternOracle(benchmark::State& state) {
+    const Board board = boardWithoutValidMove();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(board);
+        benchmark::DoNotOptimize(glimmo::oracle::hasValidMove(board));
+    }
+}
+BENCHMARK(BM_hasValidMoveFullScanPatternOracle);
+
+void BM_hasValidMoveTypical(benchmark::State& state) {
+    const Board board = typicalBoard();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(board);
+        benchmark::DoNotOptimize(glimmo::hasValidMove(board));
+    }
+}
+BENCHMARK(BM_hasValidMoveTypical);
+
+void BM_hasValidMoveTypicalPatternOracle(benchmark::State& state) {
+    const Board board = typicalBoard();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(board);
+        benchmark::DoNotOptimize(glimmo::oracle::hasValidMove(board));
+    }
+}
+BENCHMARK(BM_hasValidMoveTypicalPatternOracle);
+
+// Three waves, 6 points. Every iteration restores the starting board and the
+// eight cursors by copying them back (the refill sequences never change, so only
+// the cursors need restoring); the copy of 64 bytes and 8 cursors is included
+// in the time.
+void BM_resolveMoveWorkedExample(benchmark::State& state) {
+    const Board start = boardFromRows({"12341234", "23412341", "34166412", "41234123", "12341234",
+                                       "23512341", "34523412", "41254123"});
+    RefillColumns refill = columnsFromDigits({"12345612", "23456123", "65432165", "12345612",
+                                              "23456123", "34561234", "45612345", "56123456"});
+    const Move move{2, 7, 3, 7};
+    Board board;
+    for (auto _ : state) {
+        board = start;
+        for (glimmo::RefillColumn& column : refill) {
+            column.cursor = 0;
+        }
+        benchmark::DoNotOptimize(glimmo::resolveMove(board, refill, move));
+    }
+}
+BENCHMARK(BM_resolveMoveWorkedExample);
+
+// A cascade of 80 scoring waves and 240 points (and an 81st wave that finds
+// nothing), from the same starting state every iteration: the board is copied
+// back and the cursors set to 0, inside the timed loop. After the exchange column
+// 0 holds three 1s at its top and its sequence deals 1s until the 80th wave.
+void BM_resolveMoveLongCascade(benchmark::State& state) {
+    const Board start = glimmo::test_support::longCascadeBoard();
+    RefillColumns refill = glimmo::test_support::longCascadeRefill();
+    const Move move = glimmo::test_support::kLongCascadeMove;
+    Board board;
+    for (auto _ : state) {
+        board = start;
+        for (glimmo::RefillColumn& column : refill) {
+            column.cursor = 0;
+        }
+        benchmark::DoNotOptimize(glimmo::resolveMove(board, refill, move));
+    }
+}
+BENCHMARK(BM_resolveMoveLongCascade);
+
+void BM_takeStone(benchmark::State& state) {
+    glimmo::RefillColumn column = glimmo::test_support::columnFromDigits("1234561234");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(glimmo::takeStone(column));
+    }
+}
+BENCHMARK(BM_takeStone);
+
+}  // namespace

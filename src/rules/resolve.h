@@ -29,4 +29,11 @@ void collapseAndRefill(Board& board, const MarkGrid& marks, RefillColumns& refil
 // exchange forms no triple; the exchange then stays in place).
 std::int32_t resolveMove(Board& board, RefillColumns& refill, const Move& move);
 
+// resolveMove with another wave bound, so that the bound itself can be tested on
+// short cascades: after maxWaves waves that found triples, a wave that finds
+// another throws RuntimeException, "Vyhodnoceni tahu neskoncilo ani po <maxWaves>
+// vlnach!". maxWaves is 0 to kMaxWaves; resolveMove is this with kMaxWaves.
+std::int32_t resolveMoveWithinWaves(Board& board, RefillColumns& refill, const Move& move,
+                                    std::int32_t maxWaves);
+
 }  // namespace glimmo
