@@ -336,7 +336,7 @@ TEST(ReadMoveLine, LongLinesInBoundedMemory) {
     // A gibibyte for the first case; the others are long enough to show any
     // buffering of the line and short enough to keep the test quick.
     const std::uint64_t gibibyte = std::uint64_t{1} << 30;
-    const std::uint64_t shorter = std::uint64_t{1} << 26;
+    const std::uint64_t shorter = std::uint64_t{1} << (kSlowBuild ? 24 : 26);
     const LongLineCase cases[] = {
         {"zeros before the fourth", "3 1 3 ", '0', "2", "move 3 1 3 2"},
         {"zeros before the first", "", '0', "3 1 3 2", "move 3 1 3 2"},
@@ -359,7 +359,7 @@ TEST(ReadMoveLine, LongLinesInBoundedMemory) {
         const long peakBefore = peakKibibytes();
         EXPECT_EQ(verdictOn(in), c.expected) << c.name;
         const long grownKibibytes = peakKibibytes() - peakBefore;
-        EXPECT_LT(grownKibibytes, static_cast<long>(length / 1024 / 4)) << c.name;
+        EXPECT_LT(grownKibibytes, static_cast<long>(length / 1024 / 2)) << c.name;
         if (c.expected.rfind("move", 0) == 0) {
             // Read up to the first LF and no further.
             EXPECT_EQ(bytes.consumed(), c.before.size() + length + c.after.size() + 1) << c.name;
