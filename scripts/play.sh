@@ -42,5 +42,9 @@ echo "=== in $scratch"
 status=0
 "$build/src/driver/glimmo_judge" "$game" "$moves" "$@" || status=$?
 echo "=== the record of the game: $scratch/zaznam.txt"
-echo "    (vstup.txt and vystup.txt of the last turn lie beside it)"
+beside=
+for f in vstup.txt vystup.txt; do
+  if [ -e "$f" ]; then beside="$beside $f"; fi
+done
+if [ -n "$beside" ]; then echo "    beside it, as the last turn left them:$beside"; fi
 exit "$status"
