@@ -116,7 +116,8 @@ struct E2eCase {
     std::string name{};
     std::string game{};  // a file of games/, copied in as hra.txt; empty for none
     std::vector<std::pair<std::string, std::string>> filesBefore{};  // name ending in / is a directory
-    std::vector<std::string> arguments{};  // {players} stands for the players directory
+    // {players} stands for the players directory, quoted for the shell.
+    std::vector<std::string> arguments{};
     int exitStatus = 0;
     std::string out{};
     std::string err{};
@@ -460,7 +461,7 @@ TEST_P(E2eTest, JudgeBehavesAsExpected) {
     }
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments) {
-        arguments.push_back(replaceAll(argument, "{players}", kPlayers));
+        arguments.push_back(replaceAll(argument, "{players}", "'" + kPlayers + "'"));
     }
 
     const JudgeRun run = runProgram(GLIMMO_JUDGE_EMULATOR, GLIMMO_JUDGE_PATH, arguments,
