@@ -26,7 +26,8 @@ Board boardWithoutValidMove() {
                           "34123412", "41234123"});
 }
 
-// A mid-game board: triple-free, with its only valid moves near the bottom.
+// A mid-game board: triple-free, with two valid moves, the exchange of cells
+// (1,4) and (1,5) and that of cells (6,6) and (7,6).
 Board typicalBoard() {
     return boardFromRows({"15263415", "26314526", "51632451", "63245163", "14356214", "25461325",
                           "36124436", "41532541"});

@@ -76,6 +76,9 @@ std::string endlessCascadeMessage(std::int32_t maxWaves) {
 
 }  // namespace
 
+// All 96 windows are tested against the board as it stands: vertical windows row
+// by row, then horizontal ones. Marking changes no cell, so the order changes
+// neither the counts nor the points.
 std::int32_t markTriples(const Board& board, MarkGrid& marks) {
     marks.fill(0);
     std::array<Row, kBoardSize> rows;
@@ -128,7 +131,7 @@ std::int32_t resolveMoveWithinWaves(Board& board, RefillColumns& refill, const M
         if (wavePoints == 0) {
             return movePoints;
         }
-        if (wave == maxWaves) {
+        if (wave >= maxWaves) {
             throw RuntimeException(endlessCascadeMessage(maxWaves));
         }
         movePoints += wavePoints;
