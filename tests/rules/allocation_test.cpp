@@ -70,13 +70,15 @@ TEST(Allocation, NoneWhileAValidMoveIsSearched) {
         {"12341234", "23412341", "34123412", "41234123", "12341234", "23412341", "34123412",
          "41234123"});
     const Board typical = test_support::randomBoardWithoutTriple(random);
-    bool found = false;
+    bool foundWhereNone = true;
+    bool foundInTypical = false;
     EXPECT_EQ(allocationsDuring([&] {
-                  found = hasValidMove(withoutValidMove);
-                  found = hasValidMove(typical) && !found;
+                  foundWhereNone = hasValidMove(withoutValidMove);
+                  foundInTypical = hasValidMove(typical);
               }),
               0);
-    EXPECT_TRUE(found);
+    EXPECT_FALSE(foundWhereNone);
+    EXPECT_TRUE(foundInTypical);
 }
 
 TEST(Allocation, NoneWhileAMoveIsResolved) {

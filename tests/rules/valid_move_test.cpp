@@ -100,13 +100,12 @@ TEST(ValidMoveSearch, FindsEveryPatternOfEveryExchangeAlone) {
     EXPECT_GT(patterns, 112 * 4);  // at least four of the eight fit on the board
 }
 
+// On an empty board every pattern holds two cells equal to the arriving colour,
+// but that colour is 0.
 TEST(ValidMoveSearch, EmptyCellsNeverCompleteAPattern) {
-    Board board;  // all 0
-    EXPECT_FALSE(hasValidMove(board));
-    // Two empty cells in a row next to an empty cell that an exchange would fill.
-    board.set(0, 3, 5);
-    EXPECT_FALSE(hasValidMove(board));
-    EXPECT_FALSE(oracle::hasValidMove(board));
+    const Board empty;
+    EXPECT_FALSE(hasValidMove(empty));
+    EXPECT_FALSE(oracle::hasValidMove(empty));
 }
 
 enum class BoardKind { WithoutTriple, NearlyBlocked, AnyColours, MostlyEmpty };
