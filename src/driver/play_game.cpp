@@ -30,7 +30,7 @@ void playTurn(GameState& state, GameRecord& record, const std::string& playerCom
     if (movePoints == 0) {
         throw RuntimeException(kNoTripleMessage);
     }
-    state.points += movePoints;
+    state.points = addWrapping(state.points, movePoints);
     state.movesPlayed += 1;
     record.writePoints(movePoints, state.points);
     state.remainingMoves -= 1;

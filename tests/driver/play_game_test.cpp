@@ -83,3 +83,24 @@ TEST_F(PlayGameTest, MoveWithoutPointsStaysExchangedAndIsNotCounted) {
 
 }  // namespace
 }  // namespace glimmo
+
+namespace glimmo {
+namespace {
+
+TEST(AddWrappingTest, WrapsAroundLikeTwosComplementInsteadOfOverflowing) {
+    struct Case {
+        std::int32_t total, amount, expected;
+    };
+    const Case cases[] = {
+        {0, 3, 3},
+        {2147483646, 1, 2147483647},
+        {2147483647, 3, -2147483646},
+        {2147483600, 288000000, -1859483696},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(addWrapping(c.total, c.amount), c.expected) << c.total << " + " << c.amount;
+    }
+}
+
+}  // namespace
+}  // namespace glimmo
