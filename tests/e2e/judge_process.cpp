@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace glimmo::e2e {
@@ -66,16 +64,6 @@ JudgeRun runProgram(const std::string& emulator, const std::string& program,
     run.out = readFile(outPath);
     run.err = readFile(errPath);
     return run;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
 }
 
 }  // namespace glimmo::e2e

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
+
 namespace glimmo::e2e {
 
 struct JudgeRun {
@@ -18,7 +20,7 @@ JudgeRun runProgram(const std::string& emulator, const std::string& program,
                     const std::vector<std::string>& arguments, const std::string& directory,
                     const std::string& captureDirectory);
 
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& text);
+using test_support::readFile;
+using test_support::writeFile;
 
 }  // namespace glimmo::e2e

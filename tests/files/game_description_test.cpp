@@ -1,41 +1,23 @@
 #include "game_description.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "board_rows.h"
 #include "runtime_exception.h"
+#include "scratch_directory.h"
 
 namespace glimmo {
 namespace {
 
-// Each test runs in a fresh temporary directory of its own.
-class GameDescriptionFile : public ::testing::Test {
+class GameDescriptionFile : public ScratchDirectoryTest {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "glimmo-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        std::filesystem::current_path(directory_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(directory_);
-    }
-
-    static void writeFile(const std::string& name, const std::string& bytes) {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-
     // The message of the load, or "" when it succeeds.
     static std::string loadMessage(const std::string& name, Board& board, RefillColumns& refill) {
         try {
@@ -45,9 +27,6 @@ protected:
         }
         return "";
     }
-
-    std::filesystem::path previous_;
-    std::filesystem::path directory_;
 };
 
 const std::vector<std::string> kBoardLines = {"12241234", "23412341", "34123412", "41234123",
@@ -85,15 +64,9 @@ std::string exampleFirst(int count) {
 }
 
 Board exampleBoard() {
-    Board board;
-    for (int row = 0; row < kBoardSize; ++row) {
-        for (int column = 0; column < kBoardSize; ++column) {
-            board.set(row, column, static_cast<Colour>(kBoardLines[static_cast<std::size_t>(row)]
-                                                                  [static_cast<std::size_t>(column)] -
-                                                       '0'));
-        }
-    }
-    return board;
+    test_support::BoardRows rows;
+    std::copy_n(kBoardLines.begin(), kBoardSize, rows.begin());
+    return test_support::boardFromRows(rows);
 }
 
 std::vector<Colour> coloursOf(const std::string& digits) {

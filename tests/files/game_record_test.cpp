@@ -1,64 +1,31 @@
 #include "game_record.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "board_rows.h"
 #include "runtime_exception.h"
+#include "scratch_directory.h"
 
 namespace glimmo {
 namespace {
 
-// Each test runs in a fresh temporary directory of its own.
-class GameRecordFile : public ::testing::Test {
+class GameRecordFile : public ScratchDirectoryTest {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "glimmo-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        std::filesystem::current_path(directory_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(directory_);
-    }
-
-    static std::string readRecord() {
-        std::ifstream in("zaznam.txt", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    std::filesystem::path previous_;
-    std::filesystem::path directory_;
+    static std::string readRecord() { return readFile("zaznam.txt"); }
 };
 
-const char* const kRows[] = {"12241234", "23412341", "34123412", "41234123",
-                             "12341234", "23412341", "34123412", "41234165"};
+const test_support::BoardRows kRows = {"12241234", "23412341", "34123412", "41234123",
+                                       "12341234", "23412341", "34123412", "41234165"};
 
-Board sampleBoard() {
-    Board board;
-    for (int row = 0; row < kBoardSize; ++row) {
-        for (int column = 0; column < kBoardSize; ++column) {
-            board.set(row, column, static_cast<Colour>(kRows[row][column] - '0'));
-        }
-    }
-    return board;
-}
+Board sampleBoard() { return test_support::boardFromRows(kRows); }
 
-std::string sampleBoardText() {
-    std::string text;
-    for (const char* row : kRows) {
-        text += std::string(row) + "\r\n";
-    }
-    return text;
-}
+std::string sampleBoardText() { return test_support::crlfBoardLines(kRows); }
 
 Move moveOf(int column1, int row1, int column2, int row2) {
     Move move;

@@ -1,13 +1,11 @@
 #include "player_exchange.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <locale>
 #include <random>
@@ -16,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "board_rows.h"
 #include "runtime_exception.h"
+#include "scratch_directory.h"
 
 namespace glimmo {
 namespace {
@@ -367,31 +367,8 @@ TEST(ReadMoveLine, LongLinesInBoundedMemory) {
     }
 }
 
-// Each test runs in a fresh temporary directory of its own.
-class PlayerExchangeFiles : public ::testing::Test {
+class PlayerExchangeFiles : public ScratchDirectoryTest {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "glimmo-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        std::filesystem::current_path(directory_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(directory_);
-    }
-
-    static void writeFile(const std::string& name, const std::string& bytes) {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-
-    static std::string readFile(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
     static std::string messageOf(void (*operation)()) {
         try {
             operation();
@@ -400,31 +377,14 @@ protected:
         }
         return "";
     }
-
-    std::filesystem::path previous_;
-    std::filesystem::path directory_;
 };
 
-const char* const kRows[] = {"11341234", "23412341", "34123412", "41234123",
-                             "12341234", "23412341", "34123412", "41234165"};
+const test_support::BoardRows kRows = {"11341234", "23412341", "34123412", "41234123",
+                                       "12341234", "23412341", "34123412", "41234165"};
 
-Board sampleBoard() {
-    Board board;
-    for (int row = 0; row < kBoardSize; ++row) {
-        for (int column = 0; column < kBoardSize; ++column) {
-            board.set(row, column, static_cast<Colour>(kRows[row][column] - '0'));
-        }
-    }
-    return board;
-}
+Board sampleBoard() { return test_support::boardFromRows(kRows); }
 
-std::string sampleBoardText() {
-    std::string text;
-    for (const char* row : kRows) {
-        text += std::string(row) + "\r\n";
-    }
-    return text;
-}
+std::string sampleBoardText() { return test_support::crlfBoardLines(kRows); }
 
 TEST(WriteBoardText, EightyBytesRowByRow) {
     std::ostringstream out;

@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include "file_bytes.h"
 #include "runtime_exception.h"
+#include "scratch_directory.h"
 
 namespace glimmo {
 namespace {
@@ -32,12 +34,7 @@ namespace fs = std::filesystem;
 const std::string kTimeMessageStart = "Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: ";
 const std::string kTimeMessageEnd = "ms!";
 
-std::string readFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using test_support::readFile;
 
 pid_t readPid(const std::string& name) {
     return static_cast<pid_t>(std::atol(readFile(name).c_str()));
@@ -119,25 +116,7 @@ bool judgeHasNoChildLeft() {
     return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
 }
 
-// Each test runs in a fresh temporary directory that is the working directory.
-class RunPlayerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "run_player_test.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        fs::current_path(directory_);
-    }
-
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(directory_);
-    }
-
-    fs::path directory_;
-    fs::path previous_;
-};
+using RunPlayerTest = ScratchDirectoryTest;
 
 TEST_F(RunPlayerTest, QuickCommandReturnsItsRunTime) {
     const std::int64_t runTime = runPlayer("true");
@@ -153,7 +132,7 @@ TEST_F(RunPlayerTest, SleepingCommandIsMeasuredAtLeastAsLongAsItSlept) {
 
 TEST_F(RunPlayerTest, CommandRunsInTheWorkingDirectory) {
     runPlayer("pwd -P > where.txt");
-    EXPECT_EQ(readFile("where.txt"), fs::canonical(directory_).string() + "\n");
+    EXPECT_EQ(readFile("where.txt"), fs::canonical(directory()).string() + "\n");
 }
 
 TEST_F(RunPlayerTest, CommandLineGoesToTheShellUnchanged) {

@@ -9,6 +9,9 @@
 #include <string_view>
 
 #include "board.h"
+// By relative path: the benchmark includes this header with tests/rules as its
+// only test directory on the include path.
+#include "../support/board_rows.h"
 
 namespace glimmo::test_support {
 
@@ -20,18 +23,6 @@ inline constexpr int kSlowBuildDivisor = 10;
 #else
 inline constexpr int kSlowBuildDivisor = sizeof(void*) == 4 ? 10 : 1;
 #endif
-
-using BoardRows = std::array<std::string_view, kBoardSize>;
-
-inline Board boardFromRows(const BoardRows& rows) {
-    Board board;
-    for (int r = 0; r < kBoardSize; ++r) {
-        for (int c = 0; c < kBoardSize; ++c) {
-            board.set(r, c, static_cast<Colour>(rows[r][c] - '0'));
-        }
-    }
-    return board;
-}
 
 inline std::string boardText(const Board& board) {
     std::string text;

@@ -1,21 +1,23 @@
 #pragma once
 
-#include <unistd.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "file_bytes.h"
 
 namespace glimmo {
 
-// Runs a test inside a fresh empty working directory, removed afterwards.
+// Runs each test inside a fresh empty directory of its own, the working
+// directory for the length of the test and removed afterwards.
 class ScratchDirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_ = std::filesystem::current_path();
         std::string pattern =
-            (std::filesystem::temp_directory_path() / "glimmo_driver_test_XXXXXX").string();
+            (std::filesystem::temp_directory_path() / "glimmo_test_XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         directory_ = pattern;
         std::filesystem::current_path(directory_);
@@ -25,12 +27,12 @@ protected:
         std::filesystem::remove_all(directory_);
     }
 
-    static std::string readFile(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    static void writeFile(const std::string& name, const std::string& text) {
-        std::ofstream(name, std::ios::binary) << text;
+    // The scratch directory the test runs in.
+    const std::filesystem::path& directory() const { return directory_; }
+
+    static std::string readFile(const std::string& name) { return test_support::readFile(name); }
+    static void writeFile(const std::string& name, const std::string& bytes) {
+        test_support::writeFile(name, bytes);
     }
 
 private:
