@@ -150,6 +150,8 @@ def main():
     parser.add_argument("--repeats", type=int, default=5)
     parser.add_argument("--sleep-repeats", type=int, default=5)
     parser.add_argument("--no-sleep", action="store_true", help="skip the sleeping players")
+    parser.add_argument("--workdir-parent", default=None,
+                        help="where the scratch working directory is made (default: the system's temp)")
     args = parser.parse_args()
     if args.turns < 1 or args.turns > 2529:
         sys.exit("--turns must be 1 to 2529, the length of the bench game")
@@ -161,11 +163,12 @@ def main():
         if not os.access(program, os.X_OK):
             sys.exit(f"missing {program}: build glimmo_judge and glimmo_greedy_player first")
 
-    work = tempfile.mkdtemp(prefix="glimmo-cost-")
+    work = tempfile.mkdtemp(prefix="glimmo-cost-", dir=args.workdir_parent)
     os.chdir(work)
     shutil.copy(GAME, "game.txt")
     try:
-        print(f"machine: {os.cpu_count()} cores, load average {os.getloadavg()[0]:.2f} at start")
+        print(f"machine: {os.cpu_count()} cores, load average {os.getloadavg()[0]:.2f} at start;"
+              f" working directory {work}")
         print(f"{args.turns} turns, {args.repeats} repeats, greedy player {player}")
         print("rep  judge ms  plain ms  ratio   judge own CPU us/turn  (judge+children - plain) CPU us/turn")
         ratios, own, diff = [], [], []
@@ -192,8 +195,10 @@ def main():
         if not args.no_sleep:
             shell_ms = empty_shell_ns() / 1e6
             print(f"empty shell command (sh -c :): median {shell_ms:.3f} ms")
-            print("sleep ms  judge's figures ms (each run)   max  bound = sleep + shell + 1  ok"
-                  "   plain sh -c sleep, ms (median)")
+            sleep0_ms = statistics.median(plain_run_ms("sleep 0") for _ in range(50))
+            print(f"sleep player that does not sleep (sh -c 'sleep 0'): median {sleep0_ms:.3f} ms")
+            print("sleep ms  judge's figures ms (each run)   max  sleep+shell+1  ok"
+                  "   sleep+(sleep 0)+1  ok   plain sh -c sleep, ms (median)")
             for sleep_ms in (100, 1000, 4990):
                 command = f"sleep {sleep_ms / 1000:g}"
                 figures = []
@@ -202,9 +207,11 @@ def main():
                     figures.append(recorded_run_time_ms(judge, command))
                     plain.append(plain_run_ms(command))
                 bound = sleep_ms + shell_ms + 1
-                ok = max(figures) <= bound
+                bound0 = sleep_ms + sleep0_ms + 1
+                yes = lambda ok: "yes" if ok else "NO "
                 print(f"{sleep_ms:8}  {' '.join(map(str, figures)):32}  {max(figures):5}"
-                      f"  {bound:10.3f}                {'yes' if ok else 'NO '}"
+                      f"  {bound:13.3f}  {yes(max(figures) <= bound)}"
+                      f"  {bound0:17.3f}  {yes(max(figures) <= bound0)}"
                       f"  {statistics.median(plain):10.3f}")
     finally:
         os.chdir("/")
