@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "input_file_buffer.h"
 #include "move_line_scanner.h"
 #include "runtime_exception.h"
@@ -47,6 +49,13 @@ void writeBoardText(std::ostream& out, const Board& board) {
 }
 
 void writePlayerInput(std::int32_t remainingMoves, const Board& board) {
+    // The old file is removed and a new one created rather than cut to length
+    // zero in place: some file systems (ext4) flush a file that was truncated
+    // to nothing when it is closed, which costs every turn a synchronous disk
+    // write. unlink, unlike remove, leaves a directory of that name alone, so
+    // it still fails to open; where the unlinking fails, opening with
+    // truncation still gives the same bytes.
+    ::unlink(kPlayerInputName);
     std::ofstream out(kPlayerInputName, std::ios::binary | std::ios::trunc);
     if (!out.is_open()) {
         throw RuntimeException("Nelze otevrit soubor vstup.txt pro zapis!");
