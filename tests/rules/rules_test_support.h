@@ -9,9 +9,7 @@
 #include <string_view>
 
 #include "board.h"
-// By relative path: the benchmark includes this header with tests/rules as its
-// only test directory on the include path.
-#include "../support/board_rows.h"
+#include "board_rows.h"
 
 namespace glimmo::test_support {
 
