@@ -23,6 +23,8 @@ namespace fs = std::filesystem;
 
 const std::string kPlayers = std::string(GLIMMO_E2E_DIR) + "/players";
 const std::string kGames = std::string(GLIMMO_E2E_DIR) + "/games";
+// The bundled example players, played through the judge as any player is.
+const std::string kExamplePlayers = std::string(GLIMMO_E2E_DIR) + "/../../examples/players";
 
 // ---- expected texts -------------------------------------------------------
 
@@ -116,7 +118,8 @@ struct E2eCase {
     std::string name{};
     std::string game{};  // a file of games/, copied in as hra.txt; empty for none
     std::vector<std::pair<std::string, std::string>> filesBefore{};  // name ending in / is a directory
-    // {players} stands for the players directory, quoted for the shell.
+    // {players} stands for the players directory, {examples} for the example
+    // players' one, each quoted for the shell.
     std::vector<std::string> arguments{};
     int exitStatus = 0;
     std::string out{};
@@ -237,7 +240,7 @@ std::vector<E2eCase> allCases() {
          .input = content(playerInput(1, kWorkedAfter))},
         {.name = "long_game_computed_from_player_input",
          .game = "alternating.txt",
-         .arguments = {"hra.txt", "60", "sh {players}/first_scoring.sh"},
+         .arguments = {"hra.txt", "60", "sh {examples}/first_scoring.sh"},
          .out = summary(kMovesUsedUp, 60, 180),
          .record = content(alternatingRecord(60, 60)),
          .input = content(playerInput(1, kAlternatingB)),
@@ -461,7 +464,8 @@ TEST_P(E2eTest, JudgeBehavesAsExpected) {
     }
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments) {
-        arguments.push_back(replaceAll(argument, "{players}", "'" + kPlayers + "'"));
+        const std::string withPlayers = replaceAll(argument, "{players}", "'" + kPlayers + "'");
+        arguments.push_back(replaceAll(withPlayers, "{examples}", "'" + kExamplePlayers + "'"));
     }
 
     const JudgeRun run = runProgram(GLIMMO_JUDGE_EMULATOR, GLIMMO_JUDGE_PATH, arguments,
