@@ -3,12 +3,12 @@
 # judge and the greedy example player (Release, in build/play), and runs the
 # judge in a fresh scratch directory.
 #
-#   sudo bash scripts/play.sh [game file [moves [player command...]]]
+#   bash scripts/play.sh [game file [moves [player command...]]]
 #
 # Defaults: examples/games/long.txt, 50 moves, the greedy example player.
 # The player command runs in the scratch directory, so name its files by
 # absolute paths, e.g.
-#   sudo bash scripts/play.sh examples/games/cascade.txt 20 sh "$PWD/examples/players/first_scoring.sh"
+#   bash scripts/play.sh examples/games/cascade.txt 20 sh "$PWD/examples/players/first_scoring.sh"
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
