@@ -33,42 +33,24 @@ Board typicalBoard() {
                           "36124436", "41532541"});
 }
 
-void BM_hasValidMoveFullScan(benchmark::State& state) {
-    const Board board = boardWithoutValidMove();
+// One valid-move search, by the given function, on the given board. The
+// readable pattern scan that the tests hold as the oracle is timed beside the
+// fast search on the same boards.
+template <bool (*search)(const Board&), Board (*makeBoard)()>
+void searchValidMove(benchmark::State& state) {
+    const Board board = makeBoard();
     for (auto _ : state) {
         benchmark::DoNotOptimize(board);
-        benchmark::DoNotOptimize(glimmo::hasValidMove(board));
+        benchmark::DoNotOptimize(search(board));
     }
 }
-BENCHMARK(BM_hasValidMoveFullScan);
-
-// The readable pattern scan that the tests hold as the oracle, on the same board.
-void BM_hasValidMoveFullScanPatternOracle(benchmark::State& state) {
-    const Board board = boardWithoutValidMove();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(board);
-        benchmark::DoNotOptimize(glimmo::oracle::hasValidMove(board));
-    }
-}
-BENCHMARK(BM_hasValidMoveFullScanPatternOracle);
-
-void BM_hasValidMoveTypical(benchmark::State& state) {
-    const Board board = typicalBoard();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(board);
-        benchmark::DoNotOptimize(glimmo::hasValidMove(board));
-    }
-}
-BENCHMARK(BM_hasValidMoveTypical);
-
-void BM_hasValidMoveTypicalPatternOracle(benchmark::State& state) {
-    const Board board = typicalBoard();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(board);
-        benchmark::DoNotOptimize(glimmo::oracle::hasValidMove(board));
-    }
-}
-BENCHMARK(BM_hasValidMoveTypicalPatternOracle);
+BENCHMARK(searchValidMove<glimmo::hasValidMove, boardWithoutValidMove>)
+    ->Name("BM_hasValidMoveFullScan");
+BENCHMARK(searchValidMove<glimmo::oracle::hasValidMove, boardWithoutValidMove>)
+    ->Name("BM_hasValidMoveFullScanPatternOracle");
+BENCHMARK(searchValidMove<glimmo::hasValidMove, typicalBoard>)->Name("BM_hasValidMoveTypical");
+BENCHMARK(searchValidMove<glimmo::oracle::hasValidMove, typicalBoard>)
+    ->Name("BM_hasValidMoveTypicalPatternOracle");
 
 // Three waves, 6 points. Every iteration restores the starting board and the
 // eight cursors by copying them back (the refill sequences never change, so only
