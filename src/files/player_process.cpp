@@ -2,8 +2,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <cstring>
 
+#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -66,6 +70,7 @@ public:
     RunSignals& operator=(const RunSignals&) = delete;
 
     const sigset_t& waited() const { return waited_; }
+    bool adoptsOrphans() const { return subreaperChanged_; }
 
 private:
     // A Ctrl-C that came after the player had ended belonged to the player's
@@ -218,6 +223,82 @@ void killAndReapGroup(pid_t shell) {
     }
 }
 
+// The parent pid from /proc/<pid>/stat, or 0 when the process is gone or has
+// become a zombie. The command name may hold spaces and parentheses, so the
+// fields are read after its last ')'.
+pid_t liveParentOf(const char* pid) {
+    const std::string path = std::string("/proc/") + pid + "/stat";
+    std::FILE* file = std::fopen(path.c_str(), "re");
+    if (file == nullptr) {
+        return 0;
+    }
+    char line[512];
+    const std::size_t length = std::fread(line, 1, sizeof line - 1, file);
+    std::fclose(file);
+    line[length] = '\0';
+    const char* nameEnd = std::strrchr(line, ')');
+    char state = 'X';
+    long parent = 0;
+    if (nameEnd == nullptr || std::sscanf(nameEnd + 1, " %c %ld", &state, &parent) != 2 ||
+        state == 'Z' || state == 'X') {
+        return 0;
+    }
+    return static_cast<pid_t>(parent);
+}
+
+// Kills every live child of the judge; returns whether it found any.
+bool killLiveChildren() {
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr) {
+        return false;
+    }
+    const pid_t judge = getpid();
+    bool found = false;
+    while (const dirent* entry = readdir(processes)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') {
+            continue;
+        }
+        if (liveParentOf(entry->d_name) == judge) {
+            kill(static_cast<pid_t>(std::atol(entry->d_name)), SIGKILL);
+            found = true;
+        }
+    }
+    closedir(processes);
+    return found;
+}
+
+// A process that has left the player's group (with setsid, say) escapes the
+// group kill. With the judge as subreaper it is handed to the judge once its
+// parent has ended, and the judge has no children but its player's, so every
+// child still alive now belongs to the player's run: kill and reap them all,
+// and theirs in turn as they are handed over. Costs one waitpid when nothing
+// escaped.
+void killAdoptedProcesses() {
+    bool killedAny = false;
+    for (;;) {
+        const pid_t reaped = waitpid(-1, nullptr, WNOHANG);
+        if (reaped > 0) {
+            continue;
+        }
+        if (reaped < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;  // no child left
+        }
+        if (killLiveChildren()) {
+            killedAny = true;
+        } else if (!killedAny) {
+            return;  // a child lives that cannot be found: do not wait for it
+        }
+        // A killed process may still be dying, no longer listed as alive but
+        // not yet ready to be reaped: wait for it.
+        if (waitpid(-1, nullptr, 0) < 0 && errno != EINTR) {
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 std::int64_t monotonicNanoseconds() {
@@ -241,6 +322,9 @@ PlayerRunTimes runInOwnProcessGroup(const std::string& command, std::int64_t sto
     waitForEndOrDeadline(shell, times.startNs + stopAfterNs, signals.waited());
     times.endNs = monotonicNanoseconds();
     killAndReapGroup(shell);
+    if (signals.adoptsOrphans()) {
+        killAdoptedProcesses();
+    }
     return times;
 }
 

@@ -27,7 +27,10 @@ struct PlayerRunTimes {
 // none blocked). Waits until the shell ends, or until `stopAfterNs` nanoseconds
 // have passed since the start, whichever comes first. Then every process still
 // in the group is killed and every one of them that is or became the judge's
-// child is reaped.
+// child is reaped. Where the system lets the judge adopt the player's orphans,
+// a process that left the group is killed and reaped as well once it has been
+// handed to the judge: the judge is meant to have no children of its own
+// besides its player's.
 //
 // While it waits, Ctrl-C and Ctrl-\ (SIGINT, SIGQUIT) sent to the judge do not
 // end it but are passed on to the player's group. The judge's signal mask and

@@ -213,6 +213,30 @@ TEST_F(RunPlayerTest, ProcessesLeftBehindByTheShellAreKilledAndReaped) {
     }
 }
 
+TEST_F(RunPlayerTest, ProcessesThatLeftThePlayersGroupAreKilledWhereTheJudgeAdoptsThem) {
+    if (!judgeAdoptsOrphans()) {
+        GTEST_SKIP() << "the system does not let the judge adopt orphans";
+    }
+    const std::vector<std::string> commands = {
+        "setsid sleep 100 & echo $! > child.pid",
+        // A session of its own whose child outlives it too.
+        "setsid sh -c 'sleep 100 & echo $! > child.pid; sleep 100' & while [ ! -s child.pid ]; "
+        "do sleep 0.01; done",
+    };
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        EXPECT_NO_THROW(runPlayer(command));
+        const pid_t child = readPid("child.pid");
+        ASSERT_GT(child, 0);
+        EXPECT_TRUE(noLongerRuns(child));
+        EXPECT_TRUE(judgeHasNoChildLeft());
+        if (!noLongerRuns(child)) {
+            kill(child, SIGKILL);
+        }
+        fs::remove("child.pid");
+    }
+}
+
 TEST_F(RunPlayerTest, BackgroundProcessCannotWriteAfterTheShellReturned) {
     EXPECT_NO_THROW(runPlayer("(sleep 0.3; echo late > late.txt) &"));
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
