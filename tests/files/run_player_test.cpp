@@ -197,6 +197,22 @@ TEST_F(RunPlayerTest, OverrunningPlayerIsStoppedWithItsWholeGroup) {
     EXPECT_TRUE(judgeHasNoChildLeft());
 }
 
+// Runs a command that leaves a process behind and writes its pid to child.pid:
+// once runPlayer has returned, that process and every child of the judge are
+// gone. A survivor is killed, so that it cannot disturb later cases.
+void expectProcessLeftBehindIsGone(const std::string& command) {
+    SCOPED_TRACE(command);
+    fs::remove("child.pid");
+    EXPECT_NO_THROW(runPlayer(command));
+    const pid_t child = readPid("child.pid");
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(noLongerRuns(child));
+    EXPECT_TRUE(judgeHasNoChildLeft());
+    if (!noLongerRuns(child)) {
+        kill(child, SIGKILL);
+    }
+}
+
 TEST_F(RunPlayerTest, ProcessesLeftBehindByTheShellAreKilledAndReaped) {
     const std::vector<std::string> commands = {
         "sleep 100 & echo $! > child.pid",
@@ -204,12 +220,7 @@ TEST_F(RunPlayerTest, ProcessesLeftBehindByTheShellAreKilledAndReaped) {
         "sleep 100 & echo $! > child.pid; exec true",
     };
     for (const std::string& command : commands) {
-        SCOPED_TRACE(command);
-        EXPECT_NO_THROW(runPlayer(command));
-        const pid_t child = readPid("child.pid");
-        ASSERT_GT(child, 0);
-        EXPECT_TRUE(noLongerRuns(child));
-        EXPECT_TRUE(judgeHasNoChildLeft());
+        expectProcessLeftBehindIsGone(command);
     }
 }
 
@@ -224,16 +235,7 @@ TEST_F(RunPlayerTest, ProcessesThatLeftThePlayersGroupAreKilledWhereTheJudgeAdop
         "do sleep 0.01; done",
     };
     for (const std::string& command : commands) {
-        SCOPED_TRACE(command);
-        EXPECT_NO_THROW(runPlayer(command));
-        const pid_t child = readPid("child.pid");
-        ASSERT_GT(child, 0);
-        EXPECT_TRUE(noLongerRuns(child));
-        EXPECT_TRUE(judgeHasNoChildLeft());
-        if (!noLongerRuns(child)) {
-            kill(child, SIGKILL);
-        }
-        fs::remove("child.pid");
+        expectProcessLeftBehindIsGone(command);
     }
 }
 
