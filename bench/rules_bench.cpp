@@ -52,6 +52,21 @@ BENCHMARK(searchValidMove<glimmo::hasValidMove, typicalBoard>)->Name("BM_hasVali
 BENCHMARK(searchValidMove<glimmo::oracle::hasValidMove, typicalBoard>)
     ->Name("BM_hasValidMoveTypicalPatternOracle");
 
+// Resolves the move from the same starting state every iteration: the board is
+// copied back and the cursors set to 0 inside the timed loop (the sequences
+// never change), so that copy is part of the time.
+void resolveFromTheSameStart(benchmark::State& state, const Board& start, RefillColumns& refill,
+                             const Move& move) {
+    Board board;
+    for (auto _ : state) {
+        board = start;
+        for (glimmo::RefillColumn& column : refill) {
+            column.cursor = 0;
+        }
+        benchmark::DoNotOptimize(glimmo::resolveMove(board, refill, move));
+    }
+}
+
 // Three waves, 6 points. Every iteration restores the starting board and the
 // eight cursors by copying them back (the refill sequences never change, so only
 // the cursors need restoring); the copy of 64 bytes and 8 cursors is included
@@ -62,14 +77,7 @@ void BM_resolveMoveWorkedExample(benchmark::State& state) {
     RefillColumns refill = columnsFromDigits({"12345612", "23456123", "65432165", "12345612",
                                               "23456123", "34561234", "45612345", "56123456"});
     const Move move{2, 7, 3, 7};
-    Board board;
-    for (auto _ : state) {
-        board = start;
-        for (glimmo::RefillColumn& column : refill) {
-            column.cursor = 0;
-        }
-        benchmark::DoNotOptimize(glimmo::resolveMove(board, refill, move));
-    }
+    resolveFromTheSameStart(state, start, refill, move);
 }
 BENCHMARK(BM_resolveMoveWorkedExample);
 
@@ -81,14 +89,7 @@ void BM_resolveMoveLongCascade(benchmark::State& state) {
     const Board start = glimmo::test_support::longCascadeBoard();
     RefillColumns refill = glimmo::test_support::longCascadeRefill();
     const Move move = glimmo::test_support::kLongCascadeMove;
-    Board board;
-    for (auto _ : state) {
-        board = start;
-        for (glimmo::RefillColumn& column : refill) {
-            column.cursor = 0;
-        }
-        benchmark::DoNotOptimize(glimmo::resolveMove(board, refill, move));
-    }
+    resolveFromTheSameStart(state, start, refill, move);
 }
 BENCHMARK(BM_resolveMoveLongCascade);
 
