@@ -26,10 +26,16 @@ constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 //
 // SIGCHLD, SIGINT and SIGQUIT are blocked, so that they queue up for the wait
 // below instead of being acted on: the end of a child wakes the wait at once,
-// and Ctrl-C or Ctrl-\ typed at the terminal (which reach the judge's process
-// group, not the player's) are passed on to the player instead of ending the
-// judge. SIGCHLD gets its default action meanwhile, since an ignored SIGCHLD
-// would let the kernel reap the shell before the judge saw it end.
+// and Ctrl-C or Ctrl-\ sent to the judge are passed on to the player instead
+// of ending the judge. SIGCHLD gets its default action meanwhile, since an
+// ignored SIGCHLD would let the kernel reap the shell before the judge saw it
+// end.
+//
+// SIGTERM and SIGHUP, unless the judge ignores or blocks them, are blocked and
+// waited for too: the player's group is not the judge's, so whoever ends the
+// judge (a `timeout`, a closed terminal, a kill of the judge's group) would not
+// reach the player. Such a signal ends the wait; the player is killed, and the
+// caller lets the signal end the judge once the run is cleaned up.
 //
 // The judge also becomes the subreaper of its descendants, so that a process
 // orphaned by the player is handed to the judge, which kills and reaps it,
@@ -42,6 +48,13 @@ public:
         sigaddset(&waited_, SIGCHLD);
         sigaddset(&waited_, SIGINT);
         sigaddset(&waited_, SIGQUIT);
+        sigset_t blocked;
+        pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+        for (const int signal : {SIGTERM, SIGHUP}) {
+            if (!isIgnored(signal) && sigismember(&blocked, signal) == 0) {
+                sigaddset(&waited_, signal);
+            }
+        }
 
         struct sigaction childDefault {};
         childDefault.sa_handler = SIG_DFL;
@@ -73,6 +86,12 @@ public:
     bool adoptsOrphans() const { return subreaperChanged_; }
 
 private:
+    static bool isIgnored(int signal) {
+        struct sigaction action {};
+        sigaction(signal, nullptr, &action);
+        return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+    }
+
     // A Ctrl-C that came after the player had ended belonged to the player's
     // run all the same; it must not end the judge once the mask is restored.
     static void discardPendingInterrupts() {
@@ -92,11 +111,54 @@ private:
     int previousSubreaper_ = 0;
 };
 
+// While the judge is the foreground job of its terminal, the player's group
+// is made the foreground job for the run, as a shell does for the job it
+// starts: the player can then read the terminal (a background group that
+// tries is stopped) and gets what is typed at it, Ctrl-C and Ctrl-\ among
+// it. The terminal is the judge's again afterwards.
+class TerminalHandover {
+public:
+    TerminalHandover() {
+        for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+            if (isatty(stream) != 0 && tcgetpgrp(stream) == getpgrp()) {
+                descriptor_ = stream;
+                return;
+            }
+        }
+    }
+
+    // The judge is no longer the foreground job when it takes the terminal
+    // back, so SIGTTOU, which would stop it, is blocked meanwhile.
+    ~TerminalHandover() {
+        if (descriptor_ < 0) {
+            return;
+        }
+        sigset_t terminalOutput;
+        sigemptyset(&terminalOutput);
+        sigaddset(&terminalOutput, SIGTTOU);
+        sigset_t saved;
+        pthread_sigmask(SIG_BLOCK, &terminalOutput, &saved);
+        tcsetpgrp(descriptor_, getpgrp());
+        pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    }
+
+    TerminalHandover(const TerminalHandover&) = delete;
+    TerminalHandover& operator=(const TerminalHandover&) = delete;
+
+    // The standard stream that is the judge's terminal, or -1 when the
+    // terminal is not to be handed over.
+    int descriptor() const { return descriptor_; }
+
+private:
+    int descriptor_ = -1;
+};
+
 // Starts `/bin/sh -c command` in a new process group whose id is the shell's
-// pid. Everything is prepared on construction, so that starting is one call.
+// pid, made the foreground job of the terminal `terminal` unless that is -1.
+// Everything is prepared on construction, so that starting is one call.
 class ShellLauncher {
 public:
-    explicit ShellLauncher(const std::string& command) : command_(command) {
+    ShellLauncher(const std::string& command, int terminal) : command_(command) {
         posix_spawnattr_init(&attributes_);
         posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
                                                    POSIX_SPAWN_SETSIGDEF);
@@ -112,9 +174,18 @@ public:
         // is open for the whole game, stays the judge's own.
         posix_spawn_file_actions_init(&fileActions_);
         posix_spawn_file_actions_addclosefrom_np(&fileActions_, STDERR_FILENO + 1);
+        posix_spawn_file_actions_init(&withTerminal_);
+        posix_spawn_file_actions_addclosefrom_np(&withTerminal_, STDERR_FILENO + 1);
+        if (terminal >= 0) {
+            // Done by the child after it has made its group and before the
+            // shell starts, so the shell never runs in the background.
+            handsOverTerminal_ =
+                posix_spawn_file_actions_addtcsetpgrp_np(&withTerminal_, terminal) == 0;
+        }
     }
 
     ~ShellLauncher() {
+        posix_spawn_file_actions_destroy(&withTerminal_);
         posix_spawn_file_actions_destroy(&fileActions_);
         posix_spawnattr_destroy(&attributes_);
     }
@@ -126,7 +197,13 @@ public:
     pid_t start() {
         char* const arguments[] = {shellName_, commandOption_, command_.data(), nullptr};
         pid_t shell = -1;
-        if (posix_spawn(&shell, "/bin/sh", &fileActions_, &attributes_, arguments, environ) != 0) {
+        // Should the terminal refuse the new foreground group, the player
+        // still runs, as a background job.
+        const bool started =
+            (handsOverTerminal_ && posix_spawn(&shell, "/bin/sh", &withTerminal_, &attributes_,
+                                               arguments, environ) == 0) ||
+            posix_spawn(&shell, "/bin/sh", &fileActions_, &attributes_, arguments, environ) == 0;
+        if (!started) {
             return -1;
         }
         // The child makes its own group, but possibly only after posix_spawn
@@ -143,6 +220,8 @@ private:
     char commandOption_[3] = "-c";
     posix_spawnattr_t attributes_{};
     posix_spawn_file_actions_t fileActions_{};
+    posix_spawn_file_actions_t withTerminal_{};
+    bool handsOverTerminal_ = false;
 };
 
 // Whether the shell has ended. It stays a zombie, so its pid (the group's id)
@@ -173,20 +252,24 @@ void passOnToGroup(pid_t group, int signal) {
 }
 
 // Sleeps until a signal comes, so the shell's end is seen as it happens, not
-// at the next tick of a poll.
-void waitForEndOrDeadline(pid_t shell, std::int64_t deadlineNs, const sigset_t& waited) {
+// at the next tick of a poll. Returns the signal that is to end the judge
+// (SIGTERM or SIGHUP) if one came first, or 0.
+int waitForEndOrDeadline(pid_t shell, std::int64_t deadlineNs, const sigset_t& waited) {
     while (!hasEnded(shell)) {
         const std::int64_t remainingNs = deadlineNs - monotonicNanoseconds();
         if (remainingNs <= 0) {
-            return;
+            return 0;
         }
         const timespec timeout = toTimespec(remainingNs);
         const int signal = sigtimedwait(&waited, nullptr, &timeout);
         if (signal == SIGINT || signal == SIGQUIT) {
             passOnToGroup(shell, signal);
+        } else if (signal == SIGTERM || signal == SIGHUP) {
+            return signal;
         }
         // SIGCHLD, the timeout or an interruption: look at the shell again.
     }
+    return 0;
 }
 
 void reap(pid_t child) {
@@ -310,7 +393,8 @@ std::int64_t monotonicNanoseconds() {
 
 PlayerRunTimes runInOwnProcessGroup(const std::string& command, std::int64_t stopAfterNs) {
     const RunSignals signals;
-    ShellLauncher launcher(command);
+    const TerminalHandover terminal;
+    ShellLauncher launcher(command, terminal.descriptor());
 
     PlayerRunTimes times;
     times.startNs = monotonicNanoseconds();
@@ -319,7 +403,7 @@ PlayerRunTimes runInOwnProcessGroup(const std::string& command, std::int64_t sto
         times.endNs = monotonicNanoseconds();
         return times;
     }
-    waitForEndOrDeadline(shell, times.startNs + stopAfterNs, signals.waited());
+    times.endingSignal = waitForEndOrDeadline(shell, times.startNs + stopAfterNs, signals.waited());
     times.endNs = monotonicNanoseconds();
     killAndReapGroup(shell);
     if (signals.adoptsOrphans()) {

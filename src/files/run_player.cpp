@@ -10,6 +10,9 @@ std::int64_t runPlayer(const std::string& command) {
     // millisecond more than the limit; waiting longer would decide nothing.
     const std::int64_t stopAfterNs = (kTimeLimitMs + 1) * kNanosecondsPerMillisecond;
     const PlayerRunTimes times = runInOwnProcessGroup(command, stopAfterNs);
+    if (times.endingSignal != 0) {
+        throw EndedBySignal{times.endingSignal};
+    }
 
     const std::int64_t runTimeMs = (times.endNs - times.startNs) / kNanosecondsPerMillisecond;
     if (runTimeMs > kTimeLimitMs) {

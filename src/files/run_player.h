@@ -7,11 +7,18 @@ namespace glimmo {
 
 inline constexpr std::int64_t kTimeLimitMs = 5000;
 
+// Thrown by runPlayer when a signal that ends the judge (SIGTERM, SIGHUP)
+// arrived while the player ran. The player is gone by then; the judge is to
+// close what it has open (the game record) and then let the signal end it.
+struct EndedBySignal {
+    int signal = 0;
+};
+
 // Runs the command line through /bin/sh -c in the working directory, with the
 // judge's standard streams, and returns how long it ran in whole milliseconds
 // (monotonic clock). A run over the limit throws RuntimeException; a player
 // still running past the limit is killed with its whole process group, and
-// nothing the command started is left running when this returns.
+// nothing the command started is left running when this returns or throws.
 std::int64_t runPlayer(const std::string& command);
 
 }  // namespace glimmo

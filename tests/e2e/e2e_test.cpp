@@ -195,6 +195,23 @@ E2eCase badAnswer(std::string name, std::string player, std::string message,
             .otherFiles = {{"vystup.txt", std::move(answer)}}};
 }
 
+// In the second turn of an alternating game the player sends the judge a
+// signal that ends it, then sleeps. The judge kills the player, closes the
+// record with every line written so far (the first turn's were still in its
+// buffer) and dies of the signal without a summary.
+E2eCase judgeEndedBySignal(std::string name, const std::string& signal, int number) {
+    return {.name = std::move(name),
+            .game = "alternating.txt",
+            .arguments = {"hra.txt", "3",
+                          "if [ -e tah ]; then kill -" + signal + " $PPID; sleep 100; fi; " +
+                              list("'1 1 2 1'")},
+            .exitStatus = 128 + number,
+            .out = "",
+            .record = content(alternatingRecord(1, 3) + turnHeader(2, kAlternatingB)),
+            .input = content(playerInput(2, kAlternatingB)),
+            .otherFiles = {{"vystup.txt", absent()}}};
+}
+
 // Loads fine: a valid board and eight refill lines.
 const std::string kValidBoardLines =
     "12341234\n23412341\n34123412\n41234123\n12341234\n23412341\n34123412\n41234123\n";
@@ -277,6 +294,8 @@ std::vector<E2eCase> allCases() {
          .record = content(turnHeader(3, kAlternatingA)),
          .input = content(playerInput(3, kAlternatingA)),
          .minRunTime = 5001},
+        judgeEndedBySignal("judge_terminated_while_player_runs", "TERM", 15),
+        judgeEndedBySignal("judge_hung_up_while_player_runs", "HUP", 1),
         {.name = "slow_player_within_time_limit",
          .game = "alternating.txt",
          .arguments = {"hra.txt", "1", "sh {players}/slow.sh 1"},

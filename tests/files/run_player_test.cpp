@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -263,6 +264,116 @@ TEST_F(RunPlayerTest, InterruptsReachThePlayerAndNotTheJudge) {
         EXPECT_FALSE(sigismember(&pending, SIGINT));
         EXPECT_FALSE(sigismember(&pending, SIGQUIT));
     }
+}
+
+// Forks a process that stands in for the judge: it runs `judge` and exits with
+// what that returns (or 99 when it throws). Returns the process's pid.
+pid_t startJudgeProcess(const std::function<int()>& judge) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int status = 99;
+        try {
+            status = judge();
+        } catch (...) {
+        }
+        _exit(status);
+    }
+    return pid;
+}
+
+int waitForJudgeProcess(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+TEST_F(RunPlayerTest, PlayerReadsTheTerminalOfAJudgeInTheForeground) {
+    // The judge's standard input is a terminal of which it is the foreground
+    // job; a player in a background group reading it would be stopped.
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0) {
+        GTEST_SKIP() << "no pseudo-terminal to be had here";
+    }
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string terminalName = ptsname(terminal);
+
+    const pid_t judge = startJudgeProcess([&] {
+        close(terminal);
+        setsid();
+        const int input = open(terminalName.c_str(), O_RDWR);  // now the controlling terminal
+        if (input < 0 || dup2(input, STDIN_FILENO) < 0) {
+            return 10;
+        }
+        close(input);
+        const std::int64_t runTime = runPlayer("read -r line; echo \"$line\" > typed.txt");
+        if (tcgetpgrp(STDIN_FILENO) != getpgrp()) {
+            return 11;  // the terminal was not given back
+        }
+        return runTime <= 2000 ? 0 : 12;
+    });
+    ASSERT_GT(judge, 0);
+    const std::string typed = "1 1 1 2\n";
+    EXPECT_EQ(write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    const int status = waitForJudgeProcess(judge);
+    close(terminal);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFile("typed.txt"), typed);
+}
+
+TEST_F(RunPlayerTest, SignalThatEndsTheJudgeEndsItsPlayerFirst) {
+    // A `timeout`, a closed terminal or a kill of the judge's process group
+    // reaches the judge only, since the player's group is its own. runPlayer
+    // kills the player and reports the signal, for the judge to close its
+    // record before the signal ends it.
+    constexpr int kReported = 100;
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        fs::remove("child.pid");
+        const pid_t judge = startJudgeProcess([] {
+            try {
+                runPlayer("echo $$ > shell.pid; sleep 100 & echo $! > child.pid; wait");
+            } catch (const EndedBySignal& ended) {
+                return kReported + ended.signal;
+            }
+            return 0;
+        });
+        ASSERT_GT(judge, 0);
+        EXPECT_TRUE(eventually([] { return !readFile("child.pid").empty(); }));
+        kill(judge, signal);
+        const int status = waitForJudgeProcess(judge);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), kReported + signal);
+
+        const pid_t shell = readPid("shell.pid");
+        const pid_t child = readPid("child.pid");
+        ASSERT_GT(shell, 0);
+        ASSERT_GT(child, 0);
+        EXPECT_TRUE(noLongerRuns(shell));
+        EXPECT_TRUE(noLongerRuns(child));
+        if (!noLongerRuns(child)) {
+            kill(child, SIGKILL);
+        }
+    }
+}
+
+TEST_F(RunPlayerTest, HangupIgnoredByTheJudgeLeavesThePlayerRunning) {
+    // As under nohup: the judge ignores SIGHUP, and so the run goes on.
+    const pid_t judge = startJudgeProcess([] {
+        signal(SIGHUP, SIG_IGN);
+        runPlayer("echo $$ > shell.pid; sleep 0.5; echo done > done.txt");
+        return 0;
+    });
+    ASSERT_GT(judge, 0);
+    EXPECT_TRUE(eventually([] { return !readFile("shell.pid").empty(); }));
+    kill(judge, SIGHUP);
+    const int status = waitForJudgeProcess(judge);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFile("done.txt"), "done\n");
 }
 
 // Whether a signal's bit is set in a mask line (SigBlk, SigIgn) of /proc/<pid>/status.
