@@ -1,9 +1,14 @@
 #include "player_exchange.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <string>
+#include <string_view>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include "input_file_buffer.h"
@@ -34,6 +39,23 @@ void checkColumn(std::int32_t value) {
 
 std::uint8_t zeroBased(std::int32_t value) { return static_cast<std::uint8_t>(value - 1); }
 
+// Read and write for everyone, less the umask, as the C library creates files.
+constexpr mode_t kNewFileMode = 0666;
+
+// Errors while writing are not reported: what was written stays.
+void writeAll(int file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(file, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
 }  // namespace
 
 void writeBoardText(std::ostream& out, const Board& board) {
@@ -49,20 +71,22 @@ void writeBoardText(std::ostream& out, const Board& board) {
 }
 
 void writePlayerInput(std::int32_t remainingMoves, const Board& board) {
-    // The old file is removed and a new one created rather than cut to length
-    // zero in place: some file systems (ext4) flush a file that was truncated
-    // to nothing when it is closed, which costs every turn a synchronous disk
-    // write. unlink, unlike remove, leaves a directory of that name alone, so
-    // it still fails to open; where the unlinking fails, opening with
-    // truncation still gives the same bytes.
-    ::unlink(kPlayerInputName);
-    std::ofstream out(kPlayerInputName, std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) {
+    std::ostringstream text;
+    text << std::to_string(remainingMoves) << kLineEnd;
+    writeBoardText(text, board);
+    // The file is overwritten in place and then cut to the new text's length,
+    // rather than cut to length zero on opening: some file systems (ext4)
+    // flush a file that was truncated to nothing when it is closed, which
+    // would cost every turn a synchronous disk write. The outcome is the
+    // same file, name, links and permissions as with truncation.
+    const int file =
+        ::open(kPlayerInputName, O_WRONLY | O_CREAT | O_CLOEXEC | O_LARGEFILE, kNewFileMode);
+    if (file < 0) {
         throw RuntimeException("Nelze otevrit soubor vstup.txt pro zapis!");
     }
-    out << std::to_string(remainingMoves) << kLineEnd;
-    writeBoardText(out, board);
-    out.close();  // complete on disk before the player starts
+    writeAll(file, text.view());
+    ::ftruncate(file, static_cast<off_t>(text.view().size()));
+    ::close(file);  // complete before the player starts
 }
 
 void clearPlayerOutput() {

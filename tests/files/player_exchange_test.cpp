@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -411,6 +414,74 @@ TEST_F(PlayerExchangeFiles, PlayerInputThatCannotBeOpened) {
     std::filesystem::create_directory("vstup.txt");
     EXPECT_EQ(messageOf([] { writePlayerInput(3, sampleBoard()); }),
               "Nelze otevrit soubor vstup.txt pro zapis!");
+}
+
+// Calls writePlayerInput as a user whom file permissions bind: in a child
+// process that gives up root's rights where the tests run as root. Returns
+// 0 when it wrote the file, 1 when it reported that it could not, and other
+// values when the test could not be set up.
+int writePlayerInputAsOrdinaryUser() {
+    const pid_t child = fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            _exit(3);
+        }
+        int status = 0;
+        try {
+            writePlayerInput(3, sampleBoard());
+        } catch (const RuntimeException& e) {
+            status = std::string(e.what()) == "Nelze otevrit soubor vstup.txt pro zapis!" ? 1 : 4;
+        }
+        _exit(status);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 5;
+}
+
+TEST_F(PlayerExchangeFiles, PlayerInputThatMayNotBeWritten) {
+    namespace fs = std::filesystem;
+    fs::permissions(".", fs::perms::all);  // the user may create files here
+    writeFile("vstup.txt", "stary vstup\r\n");
+    fs::permissions("vstup.txt", fs::perms::owner_read | fs::perms::group_read |
+                                     fs::perms::others_read);
+    EXPECT_EQ(writePlayerInputAsOrdinaryUser(), 1);
+    EXPECT_EQ(readFile("vstup.txt"), "stary vstup\r\n");
+
+    fs::permissions("vstup.txt", fs::perms::all);
+    EXPECT_EQ(writePlayerInputAsOrdinaryUser(), 0);
+    EXPECT_EQ(readFile("vstup.txt"), "3\r\n" + sampleBoardText());
+}
+
+TEST_F(PlayerExchangeFiles, PlayerInputIsWrittenWhereTheNameLeads) {
+    // A link made by the user stays: the file it leads to gets the text.
+    namespace fs = std::filesystem;
+    fs::create_directory("jinde");
+    writeFile("jinde/vstup.txt", std::string(300, 'x'));
+    fs::create_symlink("jinde/vstup.txt", "vstup.txt");
+    fs::create_hard_link("jinde/vstup.txt", "kopie.txt");
+    writePlayerInput(12, sampleBoard());
+    EXPECT_TRUE(fs::is_symlink("vstup.txt"));
+    EXPECT_EQ(readFile("jinde/vstup.txt"), "12\r\n" + sampleBoardText());
+    EXPECT_EQ(readFile("kopie.txt"), "12\r\n" + sampleBoardText());
+}
+
+TEST_F(PlayerExchangeFiles, PlayerInputReplacesAFileBeyondTwoGibibytes) {
+    // A sparse file, so it costs no disk; a 32-bit build must cut it like a 64-bit one.
+    writeFile("vstup.txt", "x");
+    std::filesystem::resize_file("vstup.txt", std::uintmax_t{3} << 30);
+    writePlayerInput(1, sampleBoard());
+    EXPECT_EQ(readFile("vstup.txt"), "1\r\n" + sampleBoardText());
+}
+
+TEST_F(PlayerExchangeFiles, NewPlayerInputHasTheUsualPermissions) {
+    const mode_t previous = umask(022);
+    writePlayerInput(1, sampleBoard());
+    umask(previous);
+    struct stat status {};
+    ASSERT_EQ(stat("vstup.txt", &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644u);
 }
 
 TEST_F(PlayerExchangeFiles, ClearRemovesAnOldAnswer) {
