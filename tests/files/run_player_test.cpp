@@ -117,6 +117,21 @@ bool judgeHasNoChildLeft() {
     return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
 }
 
+// The player's shell wrote its pid to shell.pid and started a process that
+// wrote its pid to child.pid: the shell's group and that process are gone. A
+// survivor is killed, so that it cannot disturb later cases.
+void expectPlayerGone() {
+    const pid_t shell = readPid("shell.pid");
+    const pid_t child = readPid("child.pid");
+    ASSERT_GT(shell, 0);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(groupNoLongerRuns(shell));
+    EXPECT_TRUE(noLongerRuns(child));
+    if (!noLongerRuns(child)) {
+        kill(child, SIGKILL);
+    }
+}
+
 using RunPlayerTest = ScratchDirectoryTest;
 
 TEST_F(RunPlayerTest, QuickCommandReturnsItsRunTime) {
@@ -189,12 +204,7 @@ TEST_F(RunPlayerTest, OverrunningPlayerIsStoppedWithItsWholeGroup) {
     EXPECT_EQ(figure.find_first_not_of("0123456789"), std::string::npos) << figure;
     EXPECT_GE(std::stoll(figure), kTimeLimitMs + 1);
 
-    const pid_t shell = readPid("shell.pid");
-    const pid_t child = readPid("child.pid");
-    ASSERT_GT(shell, 0);
-    ASSERT_GT(child, 0);
-    EXPECT_TRUE(groupNoLongerRuns(shell));
-    EXPECT_TRUE(noLongerRuns(child));
+    expectPlayerGone();
     EXPECT_TRUE(judgeHasNoChildLeft());
 }
 
@@ -324,56 +334,74 @@ TEST_F(RunPlayerTest, PlayerReadsTheTerminalOfAJudgeInTheForeground) {
     EXPECT_EQ(readFile("typed.txt"), typed);
 }
 
+constexpr int kEndedBySignalStatus = 100;
+
+// Starts a judge process that prepares with `setUp` and runs `command`, sends
+// it `signal` once the player has written `readyFile`, and returns the judge's
+// wait status. The judge exits with kEndedBySignalStatus + the signal when
+// runPlayer reports a signal that ends it, with 0 when the run just ended.
+int signalJudgeWhilePlayerRuns(const std::function<void()>& setUp, const std::string& command,
+                               const std::string& readyFile, int signal) {
+    fs::remove(readyFile);
+    const pid_t judge = startJudgeProcess([&] {
+        setUp();
+        try {
+            runPlayer(command);
+        } catch (const EndedBySignal& ended) {
+            return kEndedBySignalStatus + ended.signal;
+        }
+        return 0;
+    });
+    if (judge <= 0) {
+        return -1;
+    }
+    EXPECT_TRUE(eventually([&] { return !readFile(readyFile).empty(); }));
+    kill(judge, signal);
+    return waitForJudgeProcess(judge);
+}
+
 TEST_F(RunPlayerTest, SignalThatEndsTheJudgeEndsItsPlayerFirst) {
     // A `timeout`, a closed terminal or a kill of the judge's process group
     // reaches the judge only, since the player's group is its own. runPlayer
     // kills the player and reports the signal, for the judge to close its
     // record before the signal ends it.
-    constexpr int kReported = 100;
     for (const int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
-        fs::remove("child.pid");
-        const pid_t judge = startJudgeProcess([] {
-            try {
-                runPlayer("echo $$ > shell.pid; sleep 100 & echo $! > child.pid; wait");
-            } catch (const EndedBySignal& ended) {
-                return kReported + ended.signal;
-            }
-            return 0;
-        });
-        ASSERT_GT(judge, 0);
-        EXPECT_TRUE(eventually([] { return !readFile("child.pid").empty(); }));
-        kill(judge, signal);
-        const int status = waitForJudgeProcess(judge);
+        const int status = signalJudgeWhilePlayerRuns(
+            [] {}, "echo $$ > shell.pid; sleep 100 & echo $! > child.pid; wait", "child.pid",
+            signal);
         ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), kReported + signal);
-
-        const pid_t shell = readPid("shell.pid");
-        const pid_t child = readPid("child.pid");
-        ASSERT_GT(shell, 0);
-        ASSERT_GT(child, 0);
-        EXPECT_TRUE(noLongerRuns(shell));
-        EXPECT_TRUE(noLongerRuns(child));
-        if (!noLongerRuns(child)) {
-            kill(child, SIGKILL);
-        }
+        EXPECT_EQ(WEXITSTATUS(status), kEndedBySignalStatus + signal);
+        expectPlayerGone();
     }
 }
 
-TEST_F(RunPlayerTest, HangupIgnoredByTheJudgeLeavesThePlayerRunning) {
-    // As under nohup: the judge ignores SIGHUP, and so the run goes on.
-    const pid_t judge = startJudgeProcess([] {
-        signal(SIGHUP, SIG_IGN);
-        runPlayer("echo $$ > shell.pid; sleep 0.5; echo done > done.txt");
-        return 0;
-    });
-    ASSERT_GT(judge, 0);
-    EXPECT_TRUE(eventually([] { return !readFile("shell.pid").empty(); }));
-    kill(judge, SIGHUP);
-    const int status = waitForJudgeProcess(judge);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(readFile("done.txt"), "done\n");
+TEST_F(RunPlayerTest, SignalTheJudgeIgnoresOrBlocksLeavesThePlayerRunning) {
+    // Under nohup SIGHUP is ignored; a blocked SIGTERM waits for the judge.
+    const struct {
+        const char* name;
+        int signal;
+        std::function<void()> setUp;
+    } cases[] = {
+        {"ignored SIGHUP", SIGHUP, [] { signal(SIGHUP, SIG_IGN); }},
+        {"blocked SIGTERM", SIGTERM,
+         [] {
+             sigset_t terminate;
+             sigemptyset(&terminate);
+             sigaddset(&terminate, SIGTERM);
+             sigprocmask(SIG_BLOCK, &terminate, nullptr);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove("done.txt");
+        const int status = signalJudgeWhilePlayerRuns(
+            c.setUp, "echo $$ > shell.pid; sleep 0.5; echo done > done.txt", "shell.pid",
+            c.signal);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(readFile("done.txt"), "done\n");
+    }
 }
 
 // Whether a signal's bit is set in a mask line (SigBlk, SigIgn) of /proc/<pid>/status.
