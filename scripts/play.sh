@@ -7,8 +7,8 @@
 #
 # Defaults: examples/games/long.txt, 50 moves, the greedy example player.
 # The player command runs in the scratch directory, so name its files by
-# absolute paths, e.g.
-#   bash scripts/play.sh examples/games/cascade.txt 20 sh "$PWD/examples/players/first_scoring.sh"
+# absolute paths, quoted for the shell that the judge hands the command to, e.g.
+#   bash scripts/play.sh examples/games/cascade.txt 20 "sh '$PWD/examples/players/first_scoring.sh'"
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
