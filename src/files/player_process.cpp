@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <cstring>
+#include <optional>
 
 #include <dirent.h>
 #include <signal.h>
@@ -153,12 +154,39 @@ private:
     int descriptor_ = -1;
 };
 
+// The file actions of a start: only the standard streams go to the player;
+// the game record, which is open for the whole game, stays the judge's own.
+// With a terminal, the child also makes its group the terminal's foreground
+// job, after it has made its group and before the shell starts, so the shell
+// never runs in the background.
+class SpawnFileActions {
+public:
+    explicit SpawnFileActions(int terminal) {
+        posix_spawn_file_actions_init(&actions_);
+        posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
+        if (terminal >= 0) {
+            posix_spawn_file_actions_addtcsetpgrp_np(&actions_, terminal);
+        }
+    }
+
+    ~SpawnFileActions() { posix_spawn_file_actions_destroy(&actions_); }
+
+    SpawnFileActions(const SpawnFileActions&) = delete;
+    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+
+    const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+};
+
 // Starts `/bin/sh -c command` in a new process group whose id is the shell's
 // pid, made the foreground job of the terminal `terminal` unless that is -1.
 // Everything is prepared on construction, so that starting is one call.
 class ShellLauncher {
 public:
-    ShellLauncher(const std::string& command, int terminal) : command_(command) {
+    ShellLauncher(const std::string& command, int terminal)
+        : command_(command), plainActions_(kNoTerminal) {
         posix_spawnattr_init(&attributes_);
         posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
                                                    POSIX_SPAWN_SETSIGDEF);
@@ -169,40 +197,23 @@ public:
         sigset_t allDefault;
         sigfillset(&allDefault);
         posix_spawnattr_setsigdefault(&attributes_, &allDefault);
-
-        // Only the standard streams go to the player; the game record, which
-        // is open for the whole game, stays the judge's own.
-        posix_spawn_file_actions_init(&fileActions_);
-        posix_spawn_file_actions_addclosefrom_np(&fileActions_, STDERR_FILENO + 1);
-        posix_spawn_file_actions_init(&withTerminal_);
-        posix_spawn_file_actions_addclosefrom_np(&withTerminal_, STDERR_FILENO + 1);
         if (terminal >= 0) {
-            // Done by the child after it has made its group and before the
-            // shell starts, so the shell never runs in the background.
-            handsOverTerminal_ =
-                posix_spawn_file_actions_addtcsetpgrp_np(&withTerminal_, terminal) == 0;
+            terminalActions_.emplace(terminal);
         }
     }
 
-    ~ShellLauncher() {
-        posix_spawn_file_actions_destroy(&withTerminal_);
-        posix_spawn_file_actions_destroy(&fileActions_);
-        posix_spawnattr_destroy(&attributes_);
-    }
+    ~ShellLauncher() { posix_spawnattr_destroy(&attributes_); }
 
     ShellLauncher(const ShellLauncher&) = delete;
     ShellLauncher& operator=(const ShellLauncher&) = delete;
 
     // Returns the shell's pid, or -1 when it could not be started.
     pid_t start() {
-        char* const arguments[] = {shellName_, commandOption_, command_.data(), nullptr};
         pid_t shell = -1;
         // Should the terminal refuse the new foreground group, the player
         // still runs, as a background job.
-        const bool started =
-            (handsOverTerminal_ && posix_spawn(&shell, "/bin/sh", &withTerminal_, &attributes_,
-                                               arguments, environ) == 0) ||
-            posix_spawn(&shell, "/bin/sh", &fileActions_, &attributes_, arguments, environ) == 0;
+        const bool started = (terminalActions_ && spawn(*terminalActions_, shell)) ||
+                             spawn(plainActions_, shell);
         if (!started) {
             return -1;
         }
@@ -215,13 +226,20 @@ public:
     }
 
 private:
+    static constexpr int kNoTerminal = -1;
+
+    bool spawn(const SpawnFileActions& actions, pid_t& shell) {
+        char* const arguments[] = {shellName_, commandOption_, command_.data(), nullptr};
+        return posix_spawn(&shell, "/bin/sh", actions.get(), &attributes_, arguments, environ) ==
+               0;
+    }
+
     std::string command_;
     char shellName_[3] = "sh";
     char commandOption_[3] = "-c";
     posix_spawnattr_t attributes_{};
-    posix_spawn_file_actions_t fileActions_{};
-    posix_spawn_file_actions_t withTerminal_{};
-    bool handsOverTerminal_ = false;
+    SpawnFileActions plainActions_;
+    std::optional<SpawnFileActions> terminalActions_;
 };
 
 // Whether the shell has ended. It stays a zombie, so its pid (the group's id)
