@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "board_rows.h"
+#include "child_process.h"
 #include "runtime_exception.h"
 #include "scratch_directory.h"
 
@@ -421,22 +421,18 @@ TEST_F(PlayerExchangeFiles, PlayerInputThatCannotBeOpened) {
 // 0 when it wrote the file, 1 when it reported that it could not, and other
 // values when the test could not be set up.
 int writePlayerInputAsOrdinaryUser() {
-    const pid_t child = fork();
-    if (child == 0) {
+    const int status = test_support::waitForChildProcess(test_support::startChildProcess([] {
         constexpr uid_t kNobody = 65534;
         if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
-            _exit(3);
+            return 3;
         }
-        int status = 0;
         try {
             writePlayerInput(3, sampleBoard());
         } catch (const RuntimeException& e) {
-            status = std::string(e.what()) == "Nelze otevrit soubor vstup.txt pro zapis!" ? 1 : 4;
+            return std::string(e.what()) == "Nelze otevrit soubor vstup.txt pro zapis!" ? 1 : 4;
         }
-        _exit(status);
-    }
-    int status = -1;
-    waitpid(child, &status, 0);
+        return 0;
+    }));
     return WIFEXITED(status) ? WEXITSTATUS(status) : 5;
 }
 

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "file_bytes.h"
 #include "runtime_exception.h"
 #include "scratch_directory.h"
@@ -36,6 +37,8 @@ const std::string kTimeMessageStart = "Spusteni zvolenoho prikazu trvalo dele ne
 const std::string kTimeMessageEnd = "ms!";
 
 using test_support::readFile;
+using test_support::startChildProcess;
+using test_support::waitForChildProcess;
 
 pid_t readPid(const std::string& name) {
     return static_cast<pid_t>(std::atol(readFile(name).c_str()));
@@ -276,29 +279,6 @@ TEST_F(RunPlayerTest, InterruptsReachThePlayerAndNotTheJudge) {
     }
 }
 
-// Forks a process that stands in for the judge: it runs `judge` and exits with
-// what that returns (or 99 when it throws). Returns the process's pid.
-pid_t startJudgeProcess(const std::function<int()>& judge) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int status = 99;
-        try {
-            status = judge();
-        } catch (...) {
-        }
-        _exit(status);
-    }
-    return pid;
-}
-
-int waitForJudgeProcess(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
-}
-
 TEST_F(RunPlayerTest, PlayerReadsTheTerminalOfAJudgeInTheForeground) {
     // The judge's standard input is a terminal of which it is the foreground
     // job; a player in a background group reading it would be stopped.
@@ -310,7 +290,7 @@ TEST_F(RunPlayerTest, PlayerReadsTheTerminalOfAJudgeInTheForeground) {
     ASSERT_EQ(unlockpt(terminal), 0);
     const std::string terminalName = ptsname(terminal);
 
-    const pid_t judge = startJudgeProcess([&] {
+    const pid_t judge = startChildProcess([&] {
         close(terminal);
         setsid();
         const int input = open(terminalName.c_str(), O_RDWR);  // now the controlling terminal
@@ -327,7 +307,7 @@ TEST_F(RunPlayerTest, PlayerReadsTheTerminalOfAJudgeInTheForeground) {
     ASSERT_GT(judge, 0);
     const std::string typed = "1 1 1 2\n";
     EXPECT_EQ(write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    const int status = waitForJudgeProcess(judge);
+    const int status = waitForChildProcess(judge);
     close(terminal);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -343,7 +323,7 @@ constexpr int kEndedBySignalStatus = 100;
 int signalJudgeWhilePlayerRuns(const std::function<void()>& setUp, const std::string& command,
                                const std::string& readyFile, int signal) {
     fs::remove(readyFile);
-    const pid_t judge = startJudgeProcess([&] {
+    const pid_t judge = startChildProcess([&] {
         setUp();
         try {
             runPlayer(command);
@@ -357,7 +337,7 @@ int signalJudgeWhilePlayerRuns(const std::function<void()>& setUp, const std::st
     }
     EXPECT_TRUE(eventually([&] { return !readFile(readyFile).empty(); }));
     kill(judge, signal);
-    return waitForJudgeProcess(judge);
+    return waitForChildProcess(judge);
 }
 
 TEST_F(RunPlayerTest, SignalThatEndsTheJudgeEndsItsPlayerFirst) {
