@@ -5,11 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "board.h"
-#include "resolve.h"
-#include "rules_test_support.h"
-#include "valid_move.h"
-#include "valid_move_oracle.h"
+#include "rules/board.h"
+#include "rules/resolve.h"
+#include "rules/rules_test_support.h"
+#include "rules/valid_move.h"
+#include "rules/valid_move_oracle.h"
 
 namespace {
 

@@ -32,9 +32,9 @@ run_config() {
   failed=$((failed + fails))
 }
 
-run_config release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_config sanitize -DCMAKE_BUILD_TYPE=Debug -DGLIMMO_SANITIZE=ON -DGLIMMO_BUILD_BENCH=OFF
-run_config m32 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMO_M32=ON -DGLIMMO_BUILD_BENCH=OFF
+run_config release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMO_WERROR=ON
+run_config sanitize -DCMAKE_BUILD_TYPE=Debug -DGLIMMO_WERROR=ON -DGLIMMO_SANITIZE=ON -DGLIMMO_BUILD_BENCH=OFF
+run_config m32 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMO_WERROR=ON -DGLIMMO_M32=ON -DGLIMMO_BUILD_BENCH=OFF
 
 if [ -f tests/fuzz/run.sh ]; then
   echo "=== fuzz"

@@ -22,8 +22,8 @@
 #include <optional>
 #include <string>
 
-#include "board.h"
-#include "resolve.h"
+#include "rules/board.h"
+#include "rules/resolve.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "closing_summary.h"
+#include "driver/closing_summary.h"
 
 namespace glimmo {
 

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "game_state.h"
-#include "runtime_exception.h"
+#include "driver/game_state.h"
+#include "driver/runtime_exception.h"
 
 namespace glimmo {
 

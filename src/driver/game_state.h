@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "board.h"
+#include "rules/board.h"
 
 namespace glimmo {
 

@@ -1,11 +1,11 @@
-#include "judge.h"
+#include "driver/judge.h"
 
 #include <cstdint>
 #include <optional>
 
-#include "closing_summary.h"
-#include "command_line.h"
-#include "runtime_exception.h"
+#include "driver/closing_summary.h"
+#include "driver/command_line.h"
+#include "driver/runtime_exception.h"
 
 namespace glimmo {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "game_state.h"
+#include "driver/game_state.h"
 
 namespace glimmo {
 

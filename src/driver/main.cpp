@@ -1,9 +1,9 @@
 #include <csignal>
 #include <iostream>
 
-#include "judge.h"
-#include "play_game.h"
-#include "run_player.h"
+#include "driver/judge.h"
+#include "driver/play_game.h"
+#include "files/run_player.h"
 
 int main(int argc, char* argv[]) {
     std::ios_base::sync_with_stdio(false);

@@ -1,14 +1,14 @@
-#include "play_game.h"
+#include "driver/play_game.h"
 
 #include <cstdint>
 
-#include "game_description.h"
-#include "game_record.h"
-#include "player_exchange.h"
-#include "resolve.h"
-#include "run_player.h"
-#include "runtime_exception.h"
-#include "valid_move.h"
+#include "files/game_description.h"
+#include "files/game_record.h"
+#include "files/player_exchange.h"
+#include "rules/resolve.h"
+#include "files/run_player.h"
+#include "driver/runtime_exception.h"
+#include "rules/valid_move.h"
 
 namespace glimmo {
 

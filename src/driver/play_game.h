@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game_state.h"
+#include "driver/game_state.h"
 
 namespace glimmo {
 

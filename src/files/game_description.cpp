@@ -1,12 +1,12 @@
-#include "game_description.h"
+#include "files/game_description.h"
 
 #include <cstddef>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "input_file_buffer.h"
-#include "runtime_exception.h"
+#include "files/input_file_buffer.h"
+#include "driver/runtime_exception.h"
 
 namespace glimmo {
 
@@ -63,7 +63,7 @@ bool readLine(std::istream& in, Bytes& line, std::size_t limit) {
     return anyByte;
 }
 
-bool isColourDigit(char character) { return character >= '1' && character <= '6'; }
+bool isColourDigit(char character) { return character >= '1' && character < '1' + kColourCount; }
 
 Colour colourOf(char character) { return static_cast<Colour>(character - '0'); }
 

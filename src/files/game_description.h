@@ -7,7 +7,7 @@
 #include <istream>
 #include <string>
 
-#include "board.h"
+#include "rules/board.h"
 
 namespace glimmo {
 

@@ -1,9 +1,9 @@
-#include "game_record.h"
+#include "files/game_record.h"
 
 #include <string>
 
-#include "player_exchange.h"
-#include "runtime_exception.h"
+#include "files/player_exchange.h"
+#include "driver/runtime_exception.h"
 
 namespace glimmo {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "board.h"
+#include "rules/board.h"
 
 namespace glimmo {
 

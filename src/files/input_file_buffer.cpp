@@ -1,4 +1,4 @@
-#include "input_file_buffer.h"
+#include "files/input_file_buffer.h"
 
 #include <fcntl.h>
 #include <unistd.h>

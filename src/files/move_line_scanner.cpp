@@ -1,4 +1,4 @@
-#include "move_line_scanner.h"
+#include "files/move_line_scanner.h"
 
 #include <streambuf>
 

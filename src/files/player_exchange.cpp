@@ -1,4 +1,4 @@
-#include "player_exchange.h"
+#include "files/player_exchange.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,9 +11,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include "input_file_buffer.h"
-#include "move_line_scanner.h"
-#include "runtime_exception.h"
+#include "files/input_file_buffer.h"
+#include "files/move_line_scanner.h"
+#include "driver/runtime_exception.h"
 
 namespace glimmo {
 

@@ -7,7 +7,7 @@
 #include <istream>
 #include <ostream>
 
-#include "board.h"
+#include "rules/board.h"
 
 namespace glimmo {
 

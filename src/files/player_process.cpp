@@ -1,4 +1,4 @@
-#include "player_process.h"
+#include "files/player_process.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,7 +1,7 @@
-#include "run_player.h"
+#include "files/run_player.h"
 
-#include "player_process.h"
-#include "runtime_exception.h"
+#include "files/player_process.h"
+#include "driver/runtime_exception.h"
 
 namespace glimmo {
 

@@ -9,7 +9,9 @@
 
 namespace glimmo {
 
-using Colour = std::uint8_t;  // 1 to 6; 0 is an empty cell
+using Colour = std::uint8_t;  // 1 to kColourCount; 0 is an empty cell
+
+inline constexpr int kColourCount = 6;
 
 inline constexpr int kBoardSize = 8;
 inline constexpr int kCellCount = kBoardSize * kBoardSize;
@@ -37,12 +39,15 @@ private:
 };
 
 // One column's refill colours in file order (at least 8 of them) and the index of
-// the next colour to deal. The cursor is 8 bits wide, so only the first 256
-// elements of a longer sequence are ever dealt.
+// the next colour to deal. The cursor is 8 bits wide, so only the first
+// kDealtColourCount elements of a longer sequence are ever dealt.
 struct RefillColumn {
     std::vector<Colour> sequence;
     std::uint8_t cursor = 0;
 };
+
+inline constexpr int kDealtColourCount = 256;
+static_assert(kDealtColourCount == 1 << (8 * sizeof(RefillColumn::cursor)));
 
 using RefillColumns = std::array<RefillColumn, kBoardSize>;  // index c serves column c
 

@@ -1,11 +1,11 @@
-#include "resolve.h"
+#include "rules/resolve.h"
 
 #include <bit>
 #include <cstring>
 #include <limits>
 #include <string>
 
-#include "runtime_exception.h"
+#include "driver/runtime_exception.h"
 
 namespace glimmo {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "board.h"
+#include "rules/board.h"
 
 namespace glimmo {
 

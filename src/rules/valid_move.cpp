@@ -1,4 +1,4 @@
-#include "valid_move.h"
+#include "rules/valid_move.h"
 
 #include <bit>
 #include <cstdint>
@@ -102,7 +102,7 @@ bool colourHasValidMove(Mask same) {
 
 bool hasValidMove(const Board& board) {
     const BitPlanes planes = readBitPlanes(board);
-    for (Colour colour = 1; colour <= 6; ++colour) {
+    for (Colour colour = 1; colour <= kColourCount; ++colour) {
         if (colourHasValidMove(cellsOfColour(planes, colour))) {
             return true;
         }

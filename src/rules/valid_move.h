@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board.h"
+#include "rules/board.h"
 
 namespace glimmo {
 

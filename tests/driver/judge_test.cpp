@@ -1,4 +1,4 @@
-#include "judge.h"
+#include "driver/judge.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "closing_summary.h"
-#include "game_record.h"
-#include "runtime_exception.h"
-#include "scratch_directory.h"
+#include "driver/closing_summary.h"
+#include "files/game_record.h"
+#include "driver/runtime_exception.h"
+#include "support/scratch_directory.h"
 
 namespace glimmo {
 namespace {

@@ -1,12 +1,12 @@
-#include "play_game.h"
+#include "driver/play_game.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "runtime_exception.h"
-#include "scratch_directory.h"
+#include "driver/runtime_exception.h"
+#include "support/scratch_directory.h"
 
 namespace glimmo {
 namespace {

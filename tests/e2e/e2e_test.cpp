@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "judge_process.h"
+#include "e2e/judge_process.h"
 
 namespace glimmo::e2e {
 namespace {

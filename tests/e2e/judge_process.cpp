@@ -1,4 +1,4 @@
-#include "judge_process.h"
+#include "e2e/judge_process.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "file_bytes.h"
+#include "support/file_bytes.h"
 
 namespace glimmo::e2e {
 

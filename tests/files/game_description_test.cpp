@@ -1,4 +1,4 @@
-#include "game_description.h"
+#include "files/game_description.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "board_rows.h"
-#include "runtime_exception.h"
-#include "scratch_directory.h"
+#include "support/board_rows.h"
+#include "driver/runtime_exception.h"
+#include "support/scratch_directory.h"
 
 namespace glimmo {
 namespace {

@@ -1,4 +1,4 @@
-#include "game_record.h"
+#include "files/game_record.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "board_rows.h"
-#include "runtime_exception.h"
-#include "scratch_directory.h"
+#include "support/board_rows.h"
+#include "driver/runtime_exception.h"
+#include "support/scratch_directory.h"
 
 namespace glimmo {
 namespace {

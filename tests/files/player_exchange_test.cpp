@@ -1,4 +1,4 @@
-#include "player_exchange.h"
+#include "files/player_exchange.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "board_rows.h"
-#include "child_process.h"
-#include "runtime_exception.h"
-#include "scratch_directory.h"
+#include "support/board_rows.h"
+#include "support/child_process.h"
+#include "driver/runtime_exception.h"
+#include "support/scratch_directory.h"
 
 namespace glimmo {
 namespace {

@@ -1,4 +1,4 @@
-#include "run_player.h"
+#include "files/run_player.h"
 
 #include <chrono>
 #include <csignal>
@@ -23,10 +23,10 @@
 
 #include <gtest/gtest.h>
 
-#include "child_process.h"
-#include "file_bytes.h"
-#include "runtime_exception.h"
-#include "scratch_directory.h"
+#include "support/child_process.h"
+#include "support/file_bytes.h"
+#include "driver/runtime_exception.h"
+#include "support/scratch_directory.h"
 
 namespace glimmo {
 namespace {

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "board.h"
-#include "fuzz_check.h"
-#include "game_description.h"
-#include "runtime_exception.h"
+#include "rules/board.h"
+#include "fuzz/fuzz_check.h"
+#include "files/game_description.h"
+#include "driver/runtime_exception.h"
 
 namespace {
 
@@ -123,12 +123,12 @@ Expected predict(std::string_view data) {
 void checkLoadedGame(const glimmo::Board& board, const glimmo::RefillColumns& refill) {
     check(!glimmo::hasTriple(board), "loaded board holds a triple");
     for (glimmo::Colour v : board.cells()) {
-        check(v >= 1 && v <= 6, "loaded board holds a cell outside 1 to 6");
+        check(v >= 1 && v <= glimmo::kColourCount, "loaded board holds a cell outside 1 to 6");
     }
     for (const glimmo::RefillColumn& column : refill) {
         check(column.sequence.size() >= 8, "loaded refill sequence shorter than 8");
         for (glimmo::Colour v : column.sequence) {
-            check(v >= 1 && v <= 6, "loaded refill colour outside 1 to 6");
+            check(v >= 1 && v <= glimmo::kColourCount, "loaded refill colour outside 1 to 6");
         }
     }
 }

@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "board.h"
-#include "fuzz_check.h"
-#include "player_exchange.h"
-#include "runtime_exception.h"
+#include "rules/board.h"
+#include "fuzz/fuzz_check.h"
+#include "files/player_exchange.h"
+#include "driver/runtime_exception.h"
 
 namespace {
 

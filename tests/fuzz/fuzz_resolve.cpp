@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "board.h"
-#include "fuzz_check.h"
-#include "resolve.h"
-#include "runtime_exception.h"
+#include "rules/board.h"
+#include "fuzz/fuzz_check.h"
+#include "rules/resolve.h"
+#include "driver/runtime_exception.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <new>
 
-#include "resolve.h"
-#include "rules_test_support.h"
-#include "valid_move.h"
+#include "rules/resolve.h"
+#include "rules/rules_test_support.h"
+#include "rules/valid_move.h"
 
 namespace {
 

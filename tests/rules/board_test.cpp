@@ -1,4 +1,4 @@
-#include "board.h"
+#include "rules/board.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "rules_test_support.h"
+#include "rules/rules_test_support.h"
 
 namespace glimmo {
 namespace {

@@ -10,11 +10,11 @@
 #include <random>
 #include <vector>
 
-#include "resolve.h"
-#include "runtime_exception.h"
-#include "rules_test_support.h"
-#include "valid_move.h"
-#include "valid_move_oracle.h"
+#include "rules/resolve.h"
+#include "driver/runtime_exception.h"
+#include "rules/rules_test_support.h"
+#include "rules/valid_move.h"
+#include "rules/valid_move_oracle.h"
 
 namespace glimmo {
 namespace {
@@ -86,7 +86,7 @@ ModelResult playModel(Board board, RefillColumns refill, const Move& move) {
 }
 
 RefillColumns randomRefill(std::mt19937& random) {
-    std::uniform_int_distribution<int> colour(1, 6);
+    std::uniform_int_distribution<int> colour(1, kColourCount);
     std::uniform_int_distribution<int> shortLength(8, 20);
     std::uniform_int_distribution<int> kind(0, 9);
     RefillColumns refill;
@@ -94,7 +94,7 @@ RefillColumns randomRefill(std::mt19937& random) {
         const int pick = kind(random);
         const int length = pick == 0 ? 256 : pick == 1 ? 300 : shortLength(random);
         for (int i = 0; i < length; ++i) column.sequence.push_back(static_cast<Colour>(colour(random)));
-        column.cursor = static_cast<std::uint8_t>(random() % std::min(length, 256));
+        column.cursor = static_cast<std::uint8_t>(random() % std::min(length, kDealtColourCount));
     }
     return refill;
 }
@@ -113,7 +113,7 @@ Move moveOf(const oracle::Exchange& exchange) {
 
 // Stones a column dealt between two cursor positions, modulo its period.
 int dealtModuloPeriod(const RefillColumn& column, std::uint8_t before) {
-    const int period = std::min<int>(static_cast<int>(column.sequence.size()), 256);
+    const int period = std::min<int>(static_cast<int>(column.sequence.size()), kDealtColourCount);
     return (column.cursor - before + period) % period;
 }
 
@@ -177,14 +177,14 @@ TEST(RandomPlay, InvariantsHoldAfterEveryMove) {
             ASSERT_EQ(board, expected.board) << test_support::boardText(board);
             EXPECT_FALSE(hasTriple(board));
             EXPECT_TRUE(std::all_of(board.cells().begin(), board.cells().end(),
-                                    [](Colour colour) { return colour >= 1 && colour <= 6; }));
+                                    [](Colour colour) { return colour >= 1 && colour <= kColourCount; }));
             EXPECT_EQ(points % 3, 0);
             EXPECT_EQ(points == 0, !hasTriple(exchanged));
             if (points == 0) {
                 EXPECT_EQ(board, exchanged);
             }
             for (int c = 0; c < kBoardSize; ++c) {
-                const int period = std::min<int>(static_cast<int>(refill[c].sequence.size()), 256);
+                const int period = std::min<int>(static_cast<int>(refill[c].sequence.size()), kDealtColourCount);
                 EXPECT_EQ(dealtModuloPeriod(refill[c], cursorsBefore[c]), expected.stonesLost[c] % period)
                     << "column " << c;
                 EXPECT_LT(refill[c].cursor, refill[c].sequence.size());

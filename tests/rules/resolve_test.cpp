@@ -1,4 +1,4 @@
-#include "resolve.h"
+#include "rules/resolve.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "rules_test_support.h"
-#include "runtime_exception.h"
+#include "rules/rules_test_support.h"
+#include "driver/runtime_exception.h"
 
 namespace glimmo {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "board.h"
-#include "board_rows.h"
+#include "rules/board.h"
+#include "support/board_rows.h"
 
 namespace glimmo::test_support {
 
@@ -53,7 +53,7 @@ inline RefillColumns columnsFromDigits(const std::array<std::string_view, kBoard
 // A board of colours 1 to 6 without a triple: each cell draws again while it
 // would complete a run of three with the two cells to its left or above it.
 inline Board randomBoardWithoutTriple(std::mt19937& random) {
-    std::uniform_int_distribution<int> colourOf(1, 6);
+    std::uniform_int_distribution<int> colourOf(1, kColourCount);
     Board board;
     for (int r = 0; r < kBoardSize; ++r) {
         for (int c = 0; c < kBoardSize; ++c) {

@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "board.h"
+#include "rules/board.h"
 
 namespace glimmo::oracle {
 

@@ -1,4 +1,4 @@
-#include "valid_move.h"
+#include "rules/valid_move.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "rules_test_support.h"
-#include "valid_move_oracle.h"
+#include "rules/rules_test_support.h"
+#include "rules/valid_move_oracle.h"
 
 namespace glimmo {
 namespace {
@@ -120,7 +120,7 @@ Board randomBoard(BoardKind kind, std::mt19937& random) {
         Board board = boardFromRows({"12341234", "23412341", "34123412", "41234123", "12341234",
                                      "23412341", "34123412", "41234123"});
         std::uniform_int_distribution<int> cell(0, kCellCount - 1);
-        std::uniform_int_distribution<int> colour(0, 6);
+        std::uniform_int_distribution<int> colour(0, kColourCount);
         std::uniform_int_distribution<int> changes(1, 3);
         for (int n = changes(random); n > 0; --n) {
             const int at = cell(random);
@@ -130,7 +130,7 @@ Board randomBoard(BoardKind kind, std::mt19937& random) {
     }
     // Mostly empty boards of two colours hold few, scattered patterns, many of
     // them against an edge; boards of colours 0 to 6 hold triples and zeros.
-    std::uniform_int_distribution<int> anyColour(0, 6);
+    std::uniform_int_distribution<int> anyColour(0, kColourCount);
     std::uniform_int_distribution<int> sparse(0, 7);
     Board board;
     for (int r = 0; r < kBoardSize; ++r) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "board.h"
+#include "rules/board.h"
 
 namespace glimmo::test_support {
 

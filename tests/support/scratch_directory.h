@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "file_bytes.h"
+#include "support/file_bytes.h"
 
 namespace glimmo {
 
