@@ -129,7 +129,8 @@ int main() {
     }
     const std::optional<Board> board = readBoard(input);
     if (!board) {
-        return fail("vstup.txt: expected a line with the moves left and 8 lines of 8 digits 1 to 6");
+        return fail(
+            "vstup.txt: expected a line with the moves left and 8 lines of 8 digits 1 to 6");
     }
     const std::optional<Move> move = bestMove(*board);
     if (!move) {

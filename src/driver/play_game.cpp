@@ -2,19 +2,20 @@
 
 #include <cstdint>
 
+#include "driver/runtime_exception.h"
 #include "files/game_description.h"
 #include "files/game_record.h"
 #include "files/player_exchange.h"
-#include "rules/resolve.h"
 #include "files/run_player.h"
-#include "driver/runtime_exception.h"
+#include "rules/resolve.h"
 #include "rules/valid_move.h"
 
 namespace glimmo {
 
 namespace {
 
-constexpr const char* kNoTripleMessage = "Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!";
+constexpr const char* kNoTripleMessage =
+    "Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!";
 
 // One turn from handing the board to the player to the points entry. The
 // counters change only after every check of the turn has passed.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "files/input_file_buffer.h"
 #include "driver/runtime_exception.h"
+#include "files/input_file_buffer.h"
 
 namespace glimmo {
 
@@ -40,7 +40,8 @@ bool readLine(std::istream& in, Bytes& line, std::size_t limit) {
     try {
         while (line.size() < limit) {
             const std::streambuf::int_type next = buffer.sbumpc();
-            if (std::streambuf::traits_type::eq_int_type(next, std::streambuf::traits_type::eof())) {
+            if (std::streambuf::traits_type::eq_int_type(next,
+                                                         std::streambuf::traits_type::eof())) {
                 in.setstate(std::ios_base::eofbit);
                 complete = true;
                 break;
@@ -79,8 +80,8 @@ void fillBoardRow(const std::string& line, int row, Board& board) {
         const char character = line[static_cast<std::size_t>(column)];
         if (!isColourDigit(character)) {
             throw RuntimeException("Sloupec " + std::to_string(column + 1) + " radku " + n +
-                                   " hraci plochy obsahuje neplatny znak '" +
-                                   oneByte(character) + "'!");
+                                   " hraci plochy obsahuje neplatny znak '" + oneByte(character) +
+                                   "'!");
         }
         board.set(row, column, colourOf(character));
     }

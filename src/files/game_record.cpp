@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "files/player_exchange.h"
 #include "driver/runtime_exception.h"
+#include "files/player_exchange.h"
 
 namespace glimmo {
 

@@ -14,10 +14,10 @@
 namespace glimmo {
 
 enum class MoveLineOutcome {
-    NoLine,          // not a single byte could be read (or a read error)
-    ReadFailed,      // one of the four reads failed
-    TextAfterFourth, // something other than white space follows the fourth number
-    FourNumbers,     // four numbers and nothing else
+    NoLine,           // not a single byte could be read (or a read error)
+    ReadFailed,       // one of the four reads failed
+    TextAfterFourth,  // something other than white space follows the fourth number
+    FourNumbers,      // four numbers and nothing else
 };
 
 struct ScannedMoveLine {

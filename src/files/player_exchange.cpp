@@ -11,9 +11,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "driver/runtime_exception.h"
 #include "files/input_file_buffer.h"
 #include "files/move_line_scanner.h"
-#include "driver/runtime_exception.h"
 
 namespace glimmo {
 
@@ -110,14 +110,14 @@ Move readPlayerMove() {
 Move readMoveLine(std::istream& in) {
     const ScannedMoveLine line = scanMoveLine(in);
     switch (line.outcome) {
-    case MoveLineOutcome::NoLine:
-        throw RuntimeException("Nelze nacist radek s popisem tahu!");
-    case MoveLineOutcome::ReadFailed:
-        throw RuntimeException("Radek s popisem tahu neobsahuje 4 kladna cisla!");
-    case MoveLineOutcome::TextAfterFourth:
-        throw RuntimeException("Radek s popisem tahu obsahuje vice nez 4 cisla!");
-    case MoveLineOutcome::FourNumbers:
-        break;
+        case MoveLineOutcome::NoLine:
+            throw RuntimeException("Nelze nacist radek s popisem tahu!");
+        case MoveLineOutcome::ReadFailed:
+            throw RuntimeException("Radek s popisem tahu neobsahuje 4 kladna cisla!");
+        case MoveLineOutcome::TextAfterFourth:
+            throw RuntimeException("Radek s popisem tahu obsahuje vice nez 4 cisla!");
+        case MoveLineOutcome::FourNumbers:
+            break;
     }
     const auto [column1, row1, column2, row2] = line.numbers;
     checkRow(row1);

@@ -4,8 +4,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <optional>
 
 #include <dirent.h>
@@ -188,8 +188,8 @@ public:
     ShellLauncher(const std::string& command, int terminal)
         : command_(command), plainActions_(kNoTerminal) {
         posix_spawnattr_init(&attributes_);
-        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                   POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setflags(
+            &attributes_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         posix_spawnattr_setpgroup(&attributes_, 0);
         sigset_t noneBlocked;
         sigemptyset(&noneBlocked);
@@ -212,8 +212,8 @@ public:
         pid_t shell = -1;
         // Should the terminal refuse the new foreground group, the player
         // still runs, as a background job.
-        const bool started = (terminalActions_ && spawn(*terminalActions_, shell)) ||
-                             spawn(plainActions_, shell);
+        const bool started =
+            (terminalActions_ && spawn(*terminalActions_, shell)) || spawn(plainActions_, shell);
         if (!started) {
             return -1;
         }
@@ -230,8 +230,7 @@ private:
 
     bool spawn(const SpawnFileActions& actions, pid_t& shell) {
         char* const arguments[] = {shellName_, commandOption_, command_.data(), nullptr};
-        return posix_spawn(&shell, "/bin/sh", actions.get(), &attributes_, arguments, environ) ==
-               0;
+        return posix_spawn(&shell, "/bin/sh", actions.get(), &attributes_, arguments, environ) == 0;
     }
 
     std::string command_;

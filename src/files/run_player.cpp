@@ -1,7 +1,7 @@
 #include "files/run_player.h"
 
-#include "files/player_process.h"
 #include "driver/runtime_exception.h"
+#include "files/player_process.h"
 
 namespace glimmo {
 

@@ -68,9 +68,9 @@ struct Move {
 // A window is three consecutive cells of one row or one column: 48 horizontal and
 // 48 vertical ones; rows and columns never continue into each other.
 struct Window {
-    int row;       // first (top or left) cell
+    int row;  // first (top or left) cell
     int column;
-    bool vertical; // false: (r,c),(r,c+1),(r,c+2); true: (r,c),(r+1,c),(r+2,c)
+    bool vertical;  // false: (r,c),(r,c+1),(r,c+2); true: (r,c),(r+1,c),(r+2,c)
 };
 
 inline constexpr int kWindowCount = 96;

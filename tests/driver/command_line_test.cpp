@@ -17,7 +17,8 @@ struct MoveCountCase {
 class MoveCountTest : public ::testing::TestWithParam<MoveCountCase> {};
 
 TEST_P(MoveCountTest, ConvertsLikeDecimalStoi) {
-    EXPECT_EQ(convertMoveCount(GetParam().text), GetParam().expected) << "text: '" << GetParam().text << "'";
+    EXPECT_EQ(convertMoveCount(GetParam().text), GetParam().expected)
+        << "text: '" << GetParam().text << "'";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "driver/closing_summary.h"
-#include "files/game_record.h"
 #include "driver/runtime_exception.h"
+#include "files/game_record.h"
 #include "support/scratch_directory.h"
 
 namespace glimmo {
@@ -26,7 +26,8 @@ struct SeenCall {
 };
 SeenCall seen;
 
-std::string recordCall(GameState& state, const std::string& gameFileName, const std::string& playerCommand) {
+std::string recordCall(GameState& state, const std::string& gameFileName,
+                       const std::string& playerCommand) {
     ++seen.count;
     seen.gameFileName = gameFileName;
     seen.playerCommand = playerCommand;
@@ -64,7 +65,8 @@ JudgeRun run(std::vector<const char*> arguments, GameRunner runGame) {
     arguments.insert(arguments.begin(), "glimmo_judge");
     std::ostringstream out;
     std::ostringstream err;
-    const int status = runJudge(static_cast<int>(arguments.size()), arguments.data(), out, err, runGame);
+    const int status =
+        runJudge(static_cast<int>(arguments.size()), arguments.data(), out, err, runGame);
     return {status, out.str(), err.str()};
 }
 
@@ -79,7 +81,8 @@ TEST_F(JudgeTest, FewerThanThreeArgumentsPrintUsageAndPlayNothing) {
         const JudgeRun result = run(arguments, recordCall);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "Pouziti: glimmo_judge soubor_plochy pocet_tahu prikaz ke spusteni\n");
+        EXPECT_EQ(result.err,
+                  "Pouziti: glimmo_judge soubor_plochy pocet_tahu prikaz ke spusteni\n");
     }
     EXPECT_EQ(seen.count, 0);
 }

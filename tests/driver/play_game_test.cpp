@@ -56,8 +56,8 @@ TEST_F(PlayGameTest, RefillPositionsCarryOverFromTurnToTurn) {
 
 TEST_F(PlayGameTest, FailingTurnChangesNoCounter) {
     // The first run answers, the second writes nothing.
-    const std::string answerOnce = "[ -e odpovezeno ] || { " + std::string(kAnswerExchange) +
-                                   "; : > odpovezeno; }";
+    const std::string answerOnce =
+        "[ -e odpovezeno ] || { " + std::string(kAnswerExchange) + "; : > odpovezeno; }";
     GameState state = startState(5);
     EXPECT_THROW(playGame(state, "hra.txt", answerOnce), RuntimeException);
     EXPECT_EQ(state.remainingMoves, 4);

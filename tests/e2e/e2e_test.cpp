@@ -58,7 +58,8 @@ std::string pointsEntry(int movePoints, int total) {
 
 std::string fullTurn(std::int64_t remaining, const std::string& rows, const std::string& move,
                      int movePoints, int total) {
-    return turnHeader(remaining, rows) + kRunTime + moveEntry(move) + pointsEntry(movePoints, total);
+    return turnHeader(remaining, rows) + kRunTime + moveEntry(move) +
+           pointsEntry(movePoints, total);
 }
 
 const std::string kMovesUsedUp = "Hra byla ukoncena po vycerpani poctu tahu.";
@@ -112,12 +113,15 @@ struct FileExpectation {
     std::string content{};
 };
 FileExpectation absent() { return {FileExpectation::Kind::Absent, ""}; }
-FileExpectation content(std::string text) { return {FileExpectation::Kind::Content, std::move(text)}; }
+FileExpectation content(std::string text) {
+    return {FileExpectation::Kind::Content, std::move(text)};
+}
 
 struct E2eCase {
     std::string name{};
     std::string game{};  // a file of games/, copied in as hra.txt; empty for none
-    std::vector<std::pair<std::string, std::string>> filesBefore{};  // name ending in / is a directory
+    std::vector<std::pair<std::string, std::string>>
+        filesBefore{};  // name ending in / is a directory
     // {players} stands for the players directory, {examples} for the example
     // players' one, each quoted for the shell.
     std::vector<std::string> arguments{};
@@ -251,9 +255,10 @@ std::vector<E2eCase> allCases() {
         {.name = "worked_example_then_same_cell_twice",
          .game = "worked_example.txt",
          .arguments = {"hra.txt", "2", list("'3 8 4 8' '1 1 1 1'")},
-         .out = summary(failure("Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!"), 1, 6),
-         .record = content(fullTurn(2, kWorkedStart, "3 8 4 8", 6, 6) + turnHeader(1, kWorkedAfter) +
-                           kRunTime + moveEntry("1 1 1 1")),
+         .out =
+             summary(failure("Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!"), 1, 6),
+         .record = content(fullTurn(2, kWorkedStart, "3 8 4 8", 6, 6) +
+                           turnHeader(1, kWorkedAfter) + kRunTime + moveEntry("1 1 1 1")),
          .input = content(playerInput(1, kWorkedAfter))},
         {.name = "long_game_computed_from_player_input",
          .game = "alternating.txt",
@@ -387,7 +392,10 @@ std::vector<E2eCase> allCases() {
                     "Sloupec 5 radku 2 hraci plochy obsahuje neplatny znak ' '!"),
         // The message holds the NUL itself; the summary shows it up to there.
         badGameFile("nul_in_board_line",
-                    std::string("12\0" "41234\n", 9) + kValidBoardLines.substr(9) + kValidRefillLines,
+                    std::string("12\0"
+                                "41234\n",
+                                9) +
+                        kValidBoardLines.substr(9) + kValidRefillLines,
                     "Sloupec 3 radku 1 hraci plochy obsahuje neplatny znak '"),
         badGameFile("board_with_triple",
                     kValidBoardLines.substr(0, 63) + "41234111\n" + kValidRefillLines,
@@ -408,7 +416,8 @@ std::vector<E2eCase> allCases() {
 // ---- running a case -----------------------------------------------------------
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
     return text;
@@ -423,17 +432,19 @@ std::string maskRunTimes(const std::string& text, std::vector<std::int64_t>& tim
     return std::regex_replace(text, kRunTimePattern, "$1#ms");
 }
 
-void expectFile(const fs::path& path, const FileExpectation& expected, std::vector<std::int64_t>& times) {
+void expectFile(const fs::path& path, const FileExpectation& expected,
+                std::vector<std::int64_t>& times) {
     switch (expected.kind) {
-    case FileExpectation::Kind::Unchecked:
-        return;
-    case FileExpectation::Kind::Absent:
-        EXPECT_FALSE(fs::exists(path)) << path << " must not exist";
-        return;
-    case FileExpectation::Kind::Content:
-        ASSERT_TRUE(fs::is_regular_file(path)) << path << " must exist";
-        EXPECT_EQ(maskRunTimes(readFile(path), times), expected.content) << "in " << path.filename();
-        return;
+        case FileExpectation::Kind::Unchecked:
+            return;
+        case FileExpectation::Kind::Absent:
+            EXPECT_FALSE(fs::exists(path)) << path << " must not exist";
+            return;
+        case FileExpectation::Kind::Content:
+            ASSERT_TRUE(fs::is_regular_file(path)) << path << " must exist";
+            EXPECT_EQ(maskRunTimes(readFile(path), times), expected.content)
+                << "in " << path.filename();
+            return;
     }
 }
 
@@ -505,7 +516,9 @@ TEST_P(E2eTest, JudgeBehavesAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Judge, E2eTest, ::testing::ValuesIn(allCases()),
-                         [](const ::testing::TestParamInfo<E2eCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<E2eCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace glimmo::e2e

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/board_rows.h"
 #include "driver/runtime_exception.h"
+#include "support/board_rows.h"
 #include "support/scratch_directory.h"
 
 namespace glimmo {
@@ -31,8 +31,8 @@ protected:
 
 const std::vector<std::string> kBoardLines = {"12241234", "23412341", "34123412", "41234123",
                                               "12341234", "23412341", "34123412", "41234123"};
-const std::vector<std::string> kRefillLines = {"12345612", "23456123",   "34561234",
-                                               "45612345", "56123456",   "61234561",
+const std::vector<std::string> kRefillLines = {"12345612",   "23456123",    "34561234",
+                                               "45612345",   "56123456",    "61234561",
                                                "1234561234", "654321654321"};
 
 std::vector<std::string> exampleLines() {
@@ -238,7 +238,10 @@ TEST_F(GameDescriptionFile, NulIsSplicedIntoTheMessage) {
         std::string file;
         std::string message;
     } cases[] = {
-        {exampleWith(1, std::string("122\0" "1234", 8)), invalidBoardCharacter(4, 1, '\0')},
+        {exampleWith(1, std::string("122\0"
+                                    "1234",
+                                    8)),
+         invalidBoardCharacter(4, 1, '\0')},
         {exampleWith(14, std::string("6123456\0", 8)), invalidRefillCharacter(8, 6, '\0')},
     };
     for (const auto& c : cases) {

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "support/board_rows.h"
 #include "driver/runtime_exception.h"
+#include "support/board_rows.h"
 #include "support/scratch_directory.h"
 
 namespace glimmo {
@@ -63,17 +63,17 @@ TEST_F(GameRecordFile, NumbersInPlainDecimal) {
         record.writeTurnHeader(2147483647, sampleBoard());
         record.writeTurnHeader(-5, sampleBoard());
     }
-    EXPECT_EQ(readRecord(), "Pocitacova inteligence dobehla za 0ms\r\n"
-                            "Pocitacova inteligence dobehla za 5000ms\r\n"
-                            "Pocitacova inteligence dobehla za 9223372036854775807ms\r\n"
-                            "Pocitacova inteligence vratila nasledujici tah: 1 1 8 8\r\n"
-                            "Pocitacova inteligence vratila nasledujici tah: 8 7 6 5\r\n"
-                            "Pocet bodu za zvoleny tah: 0, pocet bodu celkem: 0\r\n"
-                            "Pocet bodu za zvoleny tah: 2147483647, pocet bodu celkem: "
-                            "-2147483648\r\n"
-                            "Pocet tahu do konce hry: 2147483647\r\n" +
-                                sampleBoardText() + "Pocet tahu do konce hry: -5\r\n" +
-                                sampleBoardText());
+    EXPECT_EQ(readRecord(),
+              "Pocitacova inteligence dobehla za 0ms\r\n"
+              "Pocitacova inteligence dobehla za 5000ms\r\n"
+              "Pocitacova inteligence dobehla za 9223372036854775807ms\r\n"
+              "Pocitacova inteligence vratila nasledujici tah: 1 1 8 8\r\n"
+              "Pocitacova inteligence vratila nasledujici tah: 8 7 6 5\r\n"
+              "Pocet bodu za zvoleny tah: 0, pocet bodu celkem: 0\r\n"
+              "Pocet bodu za zvoleny tah: 2147483647, pocet bodu celkem: "
+              "-2147483648\r\n"
+              "Pocet tahu do konce hry: 2147483647\r\n" +
+                  sampleBoardText() + "Pocet tahu do konce hry: -5\r\n" + sampleBoardText());
 }
 
 TEST_F(GameRecordFile, ThreeTurnsMakeThirtySixLines) {
@@ -88,12 +88,14 @@ TEST_F(GameRecordFile, ThreeTurnsMakeThirtySixLines) {
     }
     const std::string text = readRecord();
     std::size_t lines = 0;
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) {
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", at + 2)) {
         ++lines;
     }
     EXPECT_EQ(lines, 36u);
     EXPECT_EQ(text.find("Pocet tahu do konce hry: 3\r\n"), 0u);
-    EXPECT_LT(text.find("Pocet tahu do konce hry: 2\r\n"), text.find("Pocet tahu do konce hry: 1\r\n"));
+    EXPECT_LT(text.find("Pocet tahu do konce hry: 2\r\n"),
+              text.find("Pocet tahu do konce hry: 1\r\n"));
 }
 
 TEST_F(GameRecordFile, EmptyWhenNothingIsWrittenAndCutsAnOldRecord) {

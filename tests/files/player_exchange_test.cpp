@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/runtime_exception.h"
 #include "support/board_rows.h"
 #include "support/child_process.h"
-#include "driver/runtime_exception.h"
 #include "support/scratch_directory.h"
 
 namespace glimmo {
@@ -79,10 +79,14 @@ std::string oracleVerdict(const std::string& content) {
         return kMoreThanFour;
     }
     const auto outside = [](int value) { return value < 1 || value > 8; };
-    if (outside(row1)) return badRow(std::to_string(row1));
-    if (outside(column1)) return badColumn(std::to_string(column1));
-    if (outside(row2)) return badRow(std::to_string(row2));
-    if (outside(column2)) return badColumn(std::to_string(column2));
+    if (outside(row1))
+        return badRow(std::to_string(row1));
+    if (outside(column1))
+        return badColumn(std::to_string(column1));
+    if (outside(row2))
+        return badRow(std::to_string(row2));
+    if (outside(column2))
+        return badColumn(std::to_string(column2));
     return "move " + std::to_string(column1) + " " + std::to_string(row1) + " " +
            std::to_string(column2) + " " + std::to_string(row2);
 }
@@ -139,7 +143,10 @@ const std::vector<MoveLineCase>& moveLineCases() {
         {"3 1 3 - 2", kNotFour},
         {"3 1 3 ++2", kNotFour},
         {"3 1 3 .5", kNotFour},
-        {std::string("3 1 3 \0" "2", 8), kNotFour},
+        {std::string("3 1 3 \0"
+                     "2",
+                     8),
+         kNotFour},
         {"3 1 3 \xEF\xBC\x92", kNotFour},
         {"3 1 3x 2", kNotFour},
         {"3 1 3 2 5", kMoreThanFour},
@@ -205,9 +212,18 @@ public:
         const int tokens = pick(0, 7);
         for (int i = 0; i < tokens; ++i) {
             switch (pick(0, 5)) {
-            case 0: case 1: case 2: line += number(); break;
-            case 3: case 4: line += space(); break;
-            default: line += stray(); break;
+                case 0:
+                case 1:
+                case 2:
+                    line += number();
+                    break;
+                case 3:
+                case 4:
+                    line += space();
+                    break;
+                default:
+                    line += stray();
+                    break;
             }
         }
         if (pick(0, 3) == 0) {
@@ -220,16 +236,39 @@ private:
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
     std::string number() {
-        static const char* const kDigits[] = {
-            "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "2147483647", "2147483648",
-            "2147483649", "4294967295", "4294967296", "9223372036854775807", "9223372036854775808",
-            "18446744073709551616", "123456789012345678901234567890"};
+        static const char* const kDigits[] = {"0",
+                                              "1",
+                                              "2",
+                                              "3",
+                                              "4",
+                                              "5",
+                                              "6",
+                                              "7",
+                                              "8",
+                                              "9",
+                                              "10",
+                                              "2147483647",
+                                              "2147483648",
+                                              "2147483649",
+                                              "4294967295",
+                                              "4294967296",
+                                              "9223372036854775807",
+                                              "9223372036854775808",
+                                              "18446744073709551616",
+                                              "123456789012345678901234567890"};
         std::string text;
         switch (pick(0, 9)) {
-        case 0: text += '+'; break;
-        case 1: text += '-'; break;
-        case 2: text += pick(0, 1) ? "+-" : "-+"; break;
-        default: break;
+            case 0:
+                text += '+';
+                break;
+            case 1:
+                text += '-';
+                break;
+            case 2:
+                text += pick(0, 1) ? "+-" : "-+";
+                break;
+            default:
+                break;
         }
         text += std::string(static_cast<std::size_t>(pick(0, 3) == 0 ? pick(1, 20) : 0), '0');
         if (pick(0, 7) != 0) {
@@ -248,8 +287,8 @@ private:
     }
 
     std::string stray() {
-        static const char kStray[] = {'x', 'Z', '\0', '\xFF', '\x80', '.', ',', '+', '-', '#',
-                                      '\n', '\x01', '\x1F', 'e', '\b', '\x0E'};
+        static const char kStray[] = {'x', 'Z', '\0', '\xFF', '\x80', '.', ',',  '+',
+                                      '-', '#', '\n', '\x01', '\x1F', 'e', '\b', '\x0E'};
         return std::string(1, kStray[pick(0, static_cast<int>(sizeof kStray) - 1)]);
     }
 
@@ -282,7 +321,9 @@ public:
     explicit GeneratedBytes(std::vector<Run> runs) : runs_(std::move(runs)) {}
 
     // Bytes taken from the stream so far.
-    std::uint64_t consumed() const { return handedOut_ - static_cast<std::uint64_t>(egptr() - gptr()); }
+    std::uint64_t consumed() const {
+        return handedOut_ - static_cast<std::uint64_t>(egptr() - gptr());
+    }
 
 protected:
     int_type underflow() override {
@@ -440,8 +481,8 @@ TEST_F(PlayerExchangeFiles, PlayerInputThatMayNotBeWritten) {
     namespace fs = std::filesystem;
     fs::permissions(".", fs::perms::all);  // the user may create files here
     writeFile("vstup.txt", "stary vstup\r\n");
-    fs::permissions("vstup.txt", fs::perms::owner_read | fs::perms::group_read |
-                                     fs::perms::others_read);
+    fs::permissions("vstup.txt",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(writePlayerInputAsOrdinaryUser(), 1);
     EXPECT_EQ(readFile("vstup.txt"), "stary vstup\r\n");
 

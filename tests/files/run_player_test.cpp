@@ -23,9 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/runtime_exception.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
-#include "driver/runtime_exception.h"
 #include "support/scratch_directory.h"
 
 namespace glimmo {
@@ -116,9 +116,7 @@ bool groupNoLongerRuns(pid_t group) {
     });
 }
 
-bool judgeHasNoChildLeft() {
-    return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
-}
+bool judgeHasNoChildLeft() { return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; }
 
 // The player's shell wrote its pid to shell.pid and started a process that
 // wrote its pid to child.pid: the shell's group and that process are gone. A
@@ -185,8 +183,7 @@ TEST_F(RunPlayerTest, ExitStatusAndFailureToStartAreNoFailure) {
 }
 
 TEST_F(RunPlayerTest, OverrunningPlayerIsStoppedWithItsWholeGroup) {
-    const std::string command =
-        "echo $$ > shell.pid; sleep 3600 & echo $! > child.pid; sleep 3600";
+    const std::string command = "echo $$ > shell.pid; sleep 3600 & echo $! > child.pid; sleep 3600";
     const auto started = std::chrono::steady_clock::now();
     std::string message;
     try {
@@ -201,9 +198,9 @@ TEST_F(RunPlayerTest, OverrunningPlayerIsStoppedWithItsWholeGroup) {
     ASSERT_GT(message.size(), kTimeMessageStart.size() + kTimeMessageEnd.size()) << message;
     EXPECT_EQ(message.substr(0, kTimeMessageStart.size()), kTimeMessageStart);
     EXPECT_EQ(message.substr(message.size() - kTimeMessageEnd.size()), kTimeMessageEnd);
-    const std::string figure = message.substr(
-        kTimeMessageStart.size(),
-        message.size() - kTimeMessageStart.size() - kTimeMessageEnd.size());
+    const std::string figure =
+        message.substr(kTimeMessageStart.size(),
+                       message.size() - kTimeMessageStart.size() - kTimeMessageEnd.size());
     EXPECT_EQ(figure.find_first_not_of("0123456789"), std::string::npos) << figure;
     EXPECT_GE(std::stoll(figure), kTimeLimitMs + 1);
 
@@ -376,8 +373,7 @@ TEST_F(RunPlayerTest, SignalTheJudgeIgnoresOrBlocksLeavesThePlayerRunning) {
         SCOPED_TRACE(c.name);
         fs::remove("done.txt");
         const int status = signalJudgeWhilePlayerRuns(
-            c.setUp, "echo $$ > shell.pid; sleep 0.5; echo done > done.txt", "shell.pid",
-            c.signal);
+            c.setUp, "echo $$ > shell.pid; sleep 0.5; echo done > done.txt", "shell.pid", c.signal);
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_EQ(readFile("done.txt"), "done\n");
@@ -414,10 +410,11 @@ TEST_F(RunPlayerTest, PlayerStartsCleanInAGroupOfItsOwn) {
     const std::string fd = std::to_string(judgeFile);
     // Only builtins, so that the shell reports its state as it was started,
     // not while it waits for a command of its own.
-    runPlayer("while read -r line; do echo \"$line\"; done < /proc/$$/status > status.txt; "
-              "read -r stat < /proc/$$/stat; set -- $stat; echo $5 > pgid.txt; "
-              "echo $$ > shell.pid; if [ -e /proc/$$/fd/" + fd +
-              " ]; then echo open; else echo closed; fi > fd.txt");
+    runPlayer(
+        "while read -r line; do echo \"$line\"; done < /proc/$$/status > status.txt; "
+        "read -r stat < /proc/$$/stat; set -- $stat; echo $5 > pgid.txt; "
+        "echo $$ > shell.pid; if [ -e /proc/$$/fd/" +
+        fd + " ]; then echo open; else echo closed; fi > fd.txt");
 
     sigset_t afterRun;
     sigprocmask(SIG_SETMASK, nullptr, &afterRun);
@@ -450,9 +447,7 @@ TEST_F(RunPlayerTest, PlayerStartsCleanInAGroupOfItsOwn) {
 }
 
 TEST_F(RunPlayerTest, PlayerUsesTheJudgesStandardStreams) {
-    {
-        std::ofstream("in.txt", std::ios::binary) << "from the judge's input\n";
-    }
+    { std::ofstream("in.txt", std::ios::binary) << "from the judge's input\n"; }
     std::fflush(stdout);
     std::fflush(stderr);
     const int savedStreams[3] = {dup(0), dup(1), dup(2)};

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/board.h"
-#include "fuzz/fuzz_check.h"
-#include "files/game_description.h"
 #include "driver/runtime_exception.h"
+#include "files/game_description.h"
+#include "fuzz/fuzz_check.h"
+#include "rules/board.h"
 
 namespace {
 

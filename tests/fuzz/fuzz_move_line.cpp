@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "rules/board.h"
-#include "fuzz/fuzz_check.h"
-#include "files/player_exchange.h"
 #include "driver/runtime_exception.h"
+#include "files/player_exchange.h"
+#include "fuzz/fuzz_check.h"
+#include "rules/board.h"
 
 namespace {
 
@@ -74,10 +74,9 @@ Verdict oracle(std::string_view data) {
     } else if (outside(column2)) {
         v.error = badColumn(column2);
     } else {
-        v.move = glimmo::Move{static_cast<std::uint8_t>(column1 - 1),
-                              static_cast<std::uint8_t>(row1 - 1),
-                              static_cast<std::uint8_t>(column2 - 1),
-                              static_cast<std::uint8_t>(row2 - 1)};
+        v.move = glimmo::Move{
+            static_cast<std::uint8_t>(column1 - 1), static_cast<std::uint8_t>(row1 - 1),
+            static_cast<std::uint8_t>(column2 - 1), static_cast<std::uint8_t>(row2 - 1)};
     }
     return v;
 }
@@ -110,14 +109,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(move.column1 <= 7 && move.row1 <= 7 && move.column2 <= 7 && move.row2 <= 7,
               "accepted move with a value outside 0 to 7");
     } else {
-        check(isMoveLineMessage(error), "unknown message \"" + glimmo::fuzz::printable(error) + "\"");
+        check(isMoveLineMessage(error),
+              "unknown message \"" + glimmo::fuzz::printable(error) + "\"");
     }
 
     if (size <= kOracleBytes) {
         const Verdict expected = oracle(bytes);
         if (expected.error.empty()) {
-            check(error.empty(), "a valid move line was refused: \"" +
-                                     glimmo::fuzz::printable(error) + "\"");
+            check(error.empty(),
+                  "a valid move line was refused: \"" + glimmo::fuzz::printable(error) + "\"");
             check(move == expected.move, "accepted move differs from the line");
         } else {
             checkMessage(expected.error, error);

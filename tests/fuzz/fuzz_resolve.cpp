@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "rules/board.h"
-#include "fuzz/fuzz_check.h"
-#include "rules/resolve.h"
 #include "driver/runtime_exception.h"
+#include "fuzz/fuzz_check.h"
+#include "rules/board.h"
+#include "rules/resolve.h"
 
 namespace {
 
@@ -67,12 +67,13 @@ Game decode(const std::uint8_t* data, std::size_t size) {
         const unsigned low = in.next();
         const unsigned high = in.next();
         const std::size_t length = 8 + (low | high << 8) % 293;
-        const unsigned cursor = in.next() % static_cast<unsigned>(std::min<std::size_t>(length, 256));
+        const unsigned cursor =
+            in.next() % static_cast<unsigned>(std::min<std::size_t>(length, 256));
         glimmo::RefillColumn& column = g.refill[c];
         column.cursor = static_cast<std::uint8_t>(cursor);
         for (std::size_t i = 0; i < length; ++i) {
-            column.sequence.push_back(static_cast<Colour>(
-                in.exhausted() ? (i * 5 + c) % 6 + 1 : in.next() % 6 + 1));
+            column.sequence.push_back(
+                static_cast<Colour>(in.exhausted() ? (i * 5 + c) % 6 + 1 : in.next() % 6 + 1));
         }
     }
     return g;
@@ -180,27 +181,29 @@ Reference resolveByReference(const Game& g, std::int64_t waveLimit) {
 
 void checkEndedResolution(const Game& start, const Board& board, const RefillColumns& refill,
                           std::int32_t points, const Reference& ref) {
-    check(points >= 0 && points % 3 == 0, "move points " + std::to_string(points) +
-                                              " not a non-negative multiple of 3");
+    check(points >= 0 && points % 3 == 0,
+          "move points " + std::to_string(points) + " not a non-negative multiple of 3");
     check(!glimmo::hasTriple(board), "resolution ended on a board holding a triple");
     for (Colour v : board.cells()) {
         check(v >= 1 && v <= 6, "resolution left a cell outside 1 to 6");
     }
     check(ref.ended, "resolution ended where the cascade goes on past the wave bound");
-    check(points == ref.points, "move points " + std::to_string(points) + ", expected " +
-                                    std::to_string(ref.points));
+    check(points == ref.points,
+          "move points " + std::to_string(points) + ", expected " + std::to_string(ref.points));
     check(board == ref.board, "board after the move differs from the expected one");
     for (std::size_t c = 0; c < 8; ++c) {
         check(refill[c].sequence == start.refill[c].sequence, "a refill sequence was changed");
         check(ref.dealt[c] == ref.removed[c], "stones not conserved in the plain resolution");
         check(refill[c].cursor == ref.cursors[c],
-              "column " + std::to_string(c) + " took a different number of stones than it lost (cursor " +
+              "column " + std::to_string(c) +
+                  " took a different number of stones than it lost (cursor " +
                   std::to_string(refill[c].cursor) + ", expected " +
                   std::to_string(ref.cursors[c]) + ")");
     }
     if (points == 0) {
         Board exchanged = start.board;
-        exchanged.exchange(start.move.row1, start.move.column1, start.move.row2, start.move.column2);
+        exchanged.exchange(start.move.row1, start.move.column1, start.move.row2,
+                           start.move.column2);
         check(board == exchanged, "a move without points changed more than the exchange");
     }
 }

@@ -27,15 +27,21 @@ void* countedAllocation(std::size_t size) {
 // The aligned forms are left to the library: it pairs them with its own
 // matching deallocation.
 void* operator new(std::size_t size) {
-    if (void* memory = countedAllocation(size)) return memory;
+    if (void* memory = countedAllocation(size))
+        return memory;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) {
-    if (void* memory = countedAllocation(size)) return memory;
+    if (void* memory = countedAllocation(size))
+        return memory;
     throw std::bad_alloc();
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return countedAllocation(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return countedAllocation(size);
+}
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
@@ -66,9 +72,9 @@ TEST(Allocation, TheCounterSeesAnAllocation) {
 
 TEST(Allocation, NoneWhileAValidMoveIsSearched) {
     std::mt19937 random(7);
-    const Board withoutValidMove = test_support::boardFromRows(
-        {"12341234", "23412341", "34123412", "41234123", "12341234", "23412341", "34123412",
-         "41234123"});
+    const Board withoutValidMove =
+        test_support::boardFromRows({"12341234", "23412341", "34123412", "41234123", "12341234",
+                                     "23412341", "34123412", "41234123"});
     const Board typical = test_support::randomBoardWithoutTriple(random);
     bool foundWhereNone = true;
     bool foundInTypical = false;
@@ -84,9 +90,9 @@ TEST(Allocation, NoneWhileAValidMoveIsSearched) {
 TEST(Allocation, NoneWhileAMoveIsResolved) {
     Board board = test_support::boardFromRows({"12341234", "23412341", "34166412", "41234123",
                                                "12341234", "23512341", "34523412", "41254123"});
-    RefillColumns refill = test_support::columnsFromDigits(
-        {"12345612", "23456123", "65432165", "12345612", "23456123", "34561234", "45612345",
-         "56123456"});
+    RefillColumns refill =
+        test_support::columnsFromDigits({"12345612", "23456123", "65432165", "12345612", "23456123",
+                                         "34561234", "45612345", "56123456"});
     Board longCascade = test_support::longCascadeBoard();
     RefillColumns longRefill = test_support::longCascadeRefill();
     MarkGrid marks;

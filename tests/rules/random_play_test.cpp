@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "rules/resolve.h"
 #include "driver/runtime_exception.h"
+#include "rules/resolve.h"
 #include "rules/rules_test_support.h"
 #include "rules/valid_move.h"
 #include "rules/valid_move_oracle.h"
@@ -35,7 +35,8 @@ struct CascadeState {
 
 CascadeState stateOf(const Board& board, const RefillColumns& refill) {
     CascadeState state{board, {}};
-    for (int c = 0; c < kBoardSize; ++c) state.cursors[c] = refill[c].cursor;
+    for (int c = 0; c < kBoardSize; ++c)
+        state.cursors[c] = refill[c].cursor;
     return state;
 }
 
@@ -61,24 +62,29 @@ ModelResult playModel(Board board, RefillColumns refill, const Move& move) {
         bool gone[kBoardSize][kBoardSize] = {};
         int triples = 0;
         for (const Window& window : allWindows()) {
-            if (!isTriple(board, window)) continue;
+            if (!isTriple(board, window))
+                continue;
             ++triples;
             for (int i = 0; i < 3; ++i) {
-                gone[window.row + (window.vertical ? i : 0)][window.column + (window.vertical ? 0 : i)] =
-                    true;
+                gone[window.row + (window.vertical ? i : 0)]
+                    [window.column + (window.vertical ? 0 : i)] = true;
             }
         }
-        if (triples == 0) break;
+        if (triples == 0)
+            break;
         result.points += 3 * triples;
         for (int c = 0; c < kBoardSize; ++c) {
             std::vector<Colour> bottomUp;
             for (int r = kBoardSize - 1; r >= 0; --r) {
-                if (!gone[r][c]) bottomUp.push_back(board.at(r, c));
+                if (!gone[r][c])
+                    bottomUp.push_back(board.at(r, c));
             }
             const int lost = kBoardSize - static_cast<int>(bottomUp.size());
             result.stonesLost[c] += lost;
-            for (int i = 0; i < lost; ++i) bottomUp.push_back(takeStone(refill[c]));
-            for (int i = 0; i < kBoardSize; ++i) board.set(kBoardSize - 1 - i, c, bottomUp[i]);
+            for (int i = 0; i < lost; ++i)
+                bottomUp.push_back(takeStone(refill[c]));
+            for (int i = 0; i < kBoardSize; ++i)
+                board.set(kBoardSize - 1 - i, c, bottomUp[i]);
         }
     }
     result.board = board;
@@ -93,7 +99,8 @@ RefillColumns randomRefill(std::mt19937& random) {
     for (RefillColumn& column : refill) {
         const int pick = kind(random);
         const int length = pick == 0 ? 256 : pick == 1 ? 300 : shortLength(random);
-        for (int i = 0; i < length; ++i) column.sequence.push_back(static_cast<Colour>(colour(random)));
+        for (int i = 0; i < length; ++i)
+            column.sequence.push_back(static_cast<Colour>(colour(random)));
         column.cursor = static_cast<std::uint8_t>(random() % std::min(length, kDealtColourCount));
     }
     return refill;
@@ -140,7 +147,8 @@ TEST(RandomPlay, InvariantsHoldAfterEveryMove) {
                 // wave found a triple, so the exchange scores.
                 bool scores = false;
                 try {
-                    scores = resolveMoveWithinWaves(scratch, scratchRefill, moveOf(exchange), 100) > 0;
+                    scores =
+                        resolveMoveWithinWaves(scratch, scratchRefill, moveOf(exchange), 100) > 0;
                 } catch (const RuntimeException&) {
                     scores = true;
                 }
@@ -154,12 +162,14 @@ TEST(RandomPlay, InvariantsHoldAfterEveryMove) {
                 break;
             }
 
-            const Move move = random() % 2 == 0 ? scoring[random() % scoring.size()] : randomMove(random);
+            const Move move =
+                random() % 2 == 0 ? scoring[random() % scoring.size()] : randomMove(random);
             Board exchanged = board;
             exchanged.exchange(move.row1, move.column1, move.row2, move.column2);
             const ModelResult expected = playModel(board, refill, move);
             std::array<std::uint8_t, kBoardSize> cursorsBefore{};
-            for (int c = 0; c < kBoardSize; ++c) cursorsBefore[c] = refill[c].cursor;
+            for (int c = 0; c < kBoardSize; ++c)
+                cursorsBefore[c] = refill[c].cursor;
 
             if (expected.endless) {
                 // The judge gives up on such a move at the wave bound and the game
@@ -176,16 +186,19 @@ TEST(RandomPlay, InvariantsHoldAfterEveryMove) {
             ASSERT_EQ(points, expected.points);
             ASSERT_EQ(board, expected.board) << test_support::boardText(board);
             EXPECT_FALSE(hasTriple(board));
-            EXPECT_TRUE(std::all_of(board.cells().begin(), board.cells().end(),
-                                    [](Colour colour) { return colour >= 1 && colour <= kColourCount; }));
+            EXPECT_TRUE(std::all_of(board.cells().begin(), board.cells().end(), [](Colour colour) {
+                return colour >= 1 && colour <= kColourCount;
+            }));
             EXPECT_EQ(points % 3, 0);
             EXPECT_EQ(points == 0, !hasTriple(exchanged));
             if (points == 0) {
                 EXPECT_EQ(board, exchanged);
             }
             for (int c = 0; c < kBoardSize; ++c) {
-                const int period = std::min<int>(static_cast<int>(refill[c].sequence.size()), kDealtColourCount);
-                EXPECT_EQ(dealtModuloPeriod(refill[c], cursorsBefore[c]), expected.stonesLost[c] % period)
+                const int period =
+                    std::min<int>(static_cast<int>(refill[c].sequence.size()), kDealtColourCount);
+                EXPECT_EQ(dealtModuloPeriod(refill[c], cursorsBefore[c]),
+                          expected.stonesLost[c] % period)
                     << "column " << c;
                 EXPECT_LT(refill[c].cursor, refill[c].sequence.size());
             }

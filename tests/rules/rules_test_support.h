@@ -68,7 +68,6 @@ inline Board randomBoardWithoutTriple(std::mt19937& random) {
     return board;
 }
 
-
 // A triple-free board whose move kLongCascadeMove puts three 1s on top of column
 // 0. With longCascadeRefill, column 0 then deals 1s: each wave removes the three
 // 1s at its top and receives three more, until the 80th wave deals 2, 3 and 4 and
@@ -86,8 +85,8 @@ inline RefillColumns longCascadeRefill() {
     while (column0.size() < 256) {
         column0 += "2345";
     }
-    RefillColumns refill = columnsFromDigits({"", "23456123", "65432165", "12345612", "23456123",
-                                              "34561234", "45612345", "56123456"});
+    RefillColumns refill = columnsFromDigits(
+        {"", "23456123", "65432165", "12345612", "23456123", "34561234", "45612345", "56123456"});
     refill[0] = columnFromDigits(column0);
     return refill;
 }

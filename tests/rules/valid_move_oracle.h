@@ -67,7 +67,9 @@ inline bool onBoard(Cell cell) {
     return cell.row >= 0 && cell.row < kBoardSize && cell.column >= 0 && cell.column < kBoardSize;
 }
 
-inline bool onBoard(const Pattern& pattern) { return onBoard(pattern.first) && onBoard(pattern.second); }
+inline bool onBoard(const Pattern& pattern) {
+    return onBoard(pattern.first) && onBoard(pattern.second);
+}
 
 inline Colour colourAt(const Board& board, Cell cell) { return board.at(cell.row, cell.column); }
 
@@ -82,10 +84,12 @@ inline bool exchangeIsValid(const Board& board, const Exchange& exchange) {
     const Colour b = colourAt(board, exchange.second());
     const ExchangePatterns patterns = patternsOf(exchange);
     for (const Pattern& pattern : patterns.intoFirst) {
-        if (completes(board, b, pattern)) return true;
+        if (completes(board, b, pattern))
+            return true;
     }
     for (const Pattern& pattern : patterns.intoSecond) {
-        if (completes(board, a, pattern)) return true;
+        if (completes(board, a, pattern))
+            return true;
     }
     return false;
 }
@@ -96,8 +100,10 @@ inline std::array<Exchange, 112> allExchanges() {
     int n = 0;
     for (int r = 0; r < kBoardSize; ++r) {
         for (int c = 0; c < kBoardSize; ++c) {
-            if (r < kBoardSize - 1) exchanges[n++] = {r, c, true};
-            if (c < kBoardSize - 1) exchanges[n++] = {r, c, false};
+            if (r < kBoardSize - 1)
+                exchanges[n++] = {r, c, true};
+            if (c < kBoardSize - 1)
+                exchanges[n++] = {r, c, false};
         }
     }
     return exchanges;
@@ -106,8 +112,10 @@ inline std::array<Exchange, 112> allExchanges() {
 inline bool hasValidMove(const Board& board) {
     for (int r = 0; r < kBoardSize; ++r) {
         for (int c = 0; c < kBoardSize; ++c) {
-            if (r < kBoardSize - 1 && exchangeIsValid(board, {r, c, true})) return true;
-            if (c < kBoardSize - 1 && exchangeIsValid(board, {r, c, false})) return true;
+            if (r < kBoardSize - 1 && exchangeIsValid(board, {r, c, true}))
+                return true;
+            if (c < kBoardSize - 1 && exchangeIsValid(board, {r, c, false}))
+                return true;
         }
     }
     return false;

@@ -50,27 +50,26 @@ TEST_P(KnownBoards, FindExactlyTheListedExchanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     ValidMoveSearch, KnownBoards,
-    ::testing::Values(
-        SearchCase{"NoValidMove",
-                   {"12341234", "23412341", "34123412", "41234123", "12341234", "23412341",
-                    "34123412", "41234123"},
-                   {}},
-        SearchCase{"TopLeftCornerMovingUp",
-                   {"12241234", "23412341", "34123412", "41234123", "12341234", "23412341",
-                    "34123412", "41234123"},
-                   {{0, 0, true}}},
-        SearchCase{"BottomRightCornerMovingDown",
-                   {"12341234", "23412341", "34123412", "41234123", "12341234", "23412341",
-                    "34123412", "41234223"},
-                   {{6, 7, true}}},
-        SearchCase{"BottomRowMovingRightIntoAColumn",
-                   {"12341234", "23412341", "34123412", "41234123", "12341234", "23412311",
-                    "34123412", "41234123"},
-                   {{7, 5, false}}},
-        SearchCase{"RowsDoNotContinueIntoTheNextRow",
-                   {"12341234", "33412341", "34123412", "41234123", "12341234", "23412341",
-                    "34123412", "41234123"},
-                   {{0, 2, true}}}),
+    ::testing::Values(SearchCase{"NoValidMove",
+                                 {"12341234", "23412341", "34123412", "41234123", "12341234",
+                                  "23412341", "34123412", "41234123"},
+                                 {}},
+                      SearchCase{"TopLeftCornerMovingUp",
+                                 {"12241234", "23412341", "34123412", "41234123", "12341234",
+                                  "23412341", "34123412", "41234123"},
+                                 {{0, 0, true}}},
+                      SearchCase{"BottomRightCornerMovingDown",
+                                 {"12341234", "23412341", "34123412", "41234123", "12341234",
+                                  "23412341", "34123412", "41234223"},
+                                 {{6, 7, true}}},
+                      SearchCase{"BottomRowMovingRightIntoAColumn",
+                                 {"12341234", "23412341", "34123412", "41234123", "12341234",
+                                  "23412311", "34123412", "41234123"},
+                                 {{7, 5, false}}},
+                      SearchCase{"RowsDoNotContinueIntoTheNextRow",
+                                 {"12341234", "33412341", "34123412", "41234123", "12341234",
+                                  "23412341", "34123412", "41234123"},
+                                 {{0, 2, true}}}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
 // Every pattern of every exchange, alone on an empty board: the two pattern
@@ -85,7 +84,8 @@ TEST(ValidMoveSearch, FindsEveryPatternOfEveryExchangeAlone) {
             const oracle::Cell from = intoSecond != 0 ? exchange.first() : exchange.second();
             const oracle::Cell into = intoSecond != 0 ? exchange.second() : exchange.first();
             for (const oracle::Pattern& pattern : list) {
-                if (!oracle::onBoard(pattern)) continue;
+                if (!oracle::onBoard(pattern))
+                    continue;
                 Board board;
                 board.set(pattern.first.row, pattern.first.column, 1);
                 board.set(pattern.second.row, pattern.second.column, 1);
