@@ -12,6 +12,8 @@ packages=(
   qemu-user                            # runs the 32-bit build's programs
   clang libclang-rt-14-dev             # libFuzzer and the sanitizer runtimes for fuzzing
   python3                              # the cost benchmark
+  libcli11-dev nlohmann-json3-dev      # the companion program: command line, JSON
+  clang-format                         # the formatting check
 )
 case "${1:-}" in
   --play) packages=(cmake ninja-build g++) ;;

@@ -10,6 +10,14 @@ bash scripts/install-deps.sh
 
 passed=0
 failed=0
+
+echo "=== format"
+if git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror; then
+  passed=$((passed + 1))
+else
+  echo "format: run clang-format -i on the files above"
+  failed=$((failed + 1))
+fi
 run_config() {
   local name=$1; shift
   local dir=$root/build/$name

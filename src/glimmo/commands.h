@@ -1,0 +1,15 @@
+#pragma once
+
+// The subcommands of `glimmo`. Each adds itself, with its options, to the
+// program's command line; when it is the one given, its callback runs it and
+// leaves the exit status in `status` (0 done, 1 a verdict against the input,
+// 2 a file that cannot be read or a bad option).
+
+#include <CLI/CLI.hpp>
+
+namespace glimmo::cli {
+
+void addGenCommand(CLI::App& glimmo, int& status);
+void addAuditCommand(CLI::App& glimmo, int& status);
+
+}  // namespace glimmo::cli

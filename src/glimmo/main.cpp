@@ -1,0 +1,33 @@
+// glimmo: the companion program of glimmo_judge, one command with subcommands.
+
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "glimmo/commands.h"
+
+namespace {
+
+constexpr int kBadUsageStatus = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "glimmo: fresh games, record audits, replays, arenas and a sandbox for glimmo_judge",
+        "glimmo"};
+    app.set_version_flag("--version", "glimmo " GLIMMO_VERSION);
+    app.require_subcommand(1);
+    int status = 0;
+    glimmo::cli::addGenCommand(app, status);
+    glimmo::cli::addAuditCommand(app, status);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& done) {  // --help, --version
+        return app.exit(done);
+    } catch (const CLI::ParseError& error) {
+        std::cerr << "glimmo: " << error.what() << " (see 'glimmo --help')" << std::endl;
+        return kBadUsageStatus;
+    }
+    return status;
+}
