@@ -1,0 +1,70 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "glimmo/commands.h"
+#include "replay/replay.h"
+#include "replay/text_view.h"
+
+namespace glimmo::cli {
+
+namespace {
+
+struct ReplayOptions {
+    std::string gameFile;
+    std::string recordFile;
+    std::string outputFile = "replay.html";
+    std::string title;
+    bool text = false;
+    std::int32_t turn = 0;
+};
+
+int runReplay(const ReplayOptions& options) {
+    try {
+        if (options.text) {
+            const bool colour =
+                replay::wantColour(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"));
+            replay::printReplayText(options.gameFile, options.recordFile, options.turn, colour,
+                                    std::cout);
+            std::cout.flush();
+            return 0;
+        }
+        const std::string title =
+            options.title.empty() ? "Replay of " + options.gameFile : options.title;
+        replay::makeReplayPage(options.gameFile, options.recordFile, options.outputFile, title);
+        std::cout << options.outputFile << std::endl;
+        return 0;
+    } catch (const replay::RecordRefused& refused) {
+        std::cerr << "glimmo replay: " << refused.what() << std::endl;
+        return 1;
+    } catch (const replay::ReplayInputError& error) {
+        std::cerr << "glimmo replay: " << error.what() << std::endl;
+        return 2;
+    }
+}
+
+}  // namespace
+
+void addReplayCommand(CLI::App& glimmo, int& status) {
+    auto options = std::make_shared<ReplayOptions>();
+    auto* command = glimmo.add_subcommand(
+        "replay",
+        "Watch a game turn by turn and wave by wave: a self-contained HTML page, or text");
+    command->add_option("game", options->gameFile, "The game description file")->required();
+    command->add_option("record", options->recordFile, "The game's record (zaznam.txt)")
+        ->required();
+    auto* output = command->add_option("-o,--output", options->outputFile,
+                                       "The page to write (default replay.html)");
+    auto* title = command->add_option("--title", options->title, "The page's title");
+    auto* text = command->add_flag("--text", options->text, "Print the turns to the terminal");
+    command->add_option("--turn", options->turn, "With --text: only this turn (from 1)")
+        ->check(CLI::PositiveNumber)
+        ->needs(text);
+    output->excludes(text);
+    title->excludes(text);
+    command->callback([options, &status] { status = runReplay(*options); });
+}
+
+}  // namespace glimmo::cli

@@ -1,0 +1,62 @@
+#include "replay/ending_text.h"
+
+#include "record/end_messages.h"
+#include "rules/resolve.h"
+
+namespace glimmo::replay {
+
+namespace {
+
+const std::string kErrorPrefix{record::kFailureEndPrefix};
+
+std::string turnFailed(std::int32_t turn, const std::string& what) {
+    return "Turn " + std::to_string(turn) + " failed: " + what;
+}
+
+}  // namespace
+
+EndingText endingText(record::Ending ending, std::int32_t lastTurn) {
+    switch (ending) {
+        case record::Ending::MovesUsedUp:
+            return {std::string(record::kMovesUsedUpMessage), ""};
+        case record::Ending::NoValidMove:
+            return {std::string(record::kNoValidMoveMessage), ""};
+        case record::Ending::TimeLimit:
+            return {kErrorPrefix +
+                        "Spusteni zvolenoho prikazu trvalo dele nez 5 vterin (the record "
+                        "does not hold the time measured).",
+                    turnFailed(lastTurn, "the player ran longer than 5000 ms.")};
+        case record::Ending::NoMove:
+            return {kErrorPrefix +
+                        "(the record does not tell which: vystup.txt was missing, "
+                        "empty, or its move line was refused)",
+                    turnFailed(lastTurn, "no move could be read from vystup.txt.")};
+        case record::Ending::ScoredNothing:
+            return {kErrorPrefix + "Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!",
+                    turnFailed(lastTurn, "the move makes no triple.")};
+        case record::Ending::EndlessCascade:
+            return {kErrorPrefix + kEndlessCascadeMessage,
+                    turnFailed(lastTurn, "the cascade of the move does not end.")};
+    }
+    return {};
+}
+
+const char* endingName(record::Ending ending) {
+    switch (ending) {
+        case record::Ending::MovesUsedUp:
+            return "moves-used-up";
+        case record::Ending::NoValidMove:
+            return "no-valid-move";
+        case record::Ending::TimeLimit:
+            return "time-limit";
+        case record::Ending::NoMove:
+            return "no-move";
+        case record::Ending::ScoredNothing:
+            return "scored-nothing";
+        case record::Ending::EndlessCascade:
+            return "endless-cascade";
+    }
+    return "";
+}
+
+}  // namespace glimmo::replay

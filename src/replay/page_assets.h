@@ -1,0 +1,13 @@
+#pragma once
+
+// The replay page's own files (src/replay/assets/), built into the library.
+
+#include <string_view>
+
+namespace glimmo::replay::assets {
+
+std::string_view pageHtml();  // the markup, with @TITLE@ @STYLE@ @DATA@ @SCRIPT@ to fill in
+std::string_view replayCss();
+std::string_view replayJs();
+
+}  // namespace glimmo::replay::assets
