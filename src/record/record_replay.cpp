@@ -141,13 +141,24 @@ struct RecordReplay::State {
         return false;
     }
 
+    std::string expected;  // the line the judge would write next, when one is built
+
     // Reads the next line and checks that it is `expected`.
-    void expectLine(const std::string& expected) {
+    void expectLine() {
         if (!reader.next(line)) {
             throw lineMissing(reader.nextNumber(), expected);
         }
         if (line.bytes != expected) {
             throw lineDiffers(line, expected);
+        }
+    }
+
+    void expectBoardLine(int row) {
+        if (!reader.next(line)) {
+            throw lineMissing(reader.nextNumber(), boardLine(board, row));
+        }
+        if (!isBoardLine(line.bytes, board, row)) {
+            throw lineDiffers(line, boardLine(board, row));
         }
     }
 
@@ -183,7 +194,8 @@ bool RecordReplay::State::startTurn(Turn& turn) {
         moveCount = *moves;
         remainingMoves = *moves;
     } else {
-        const std::string expected = headerLine(remainingMoves);
+        expected.clear();
+        appendHeaderLine(expected, remainingMoves);
         if (!haveLine) {
             throw lineMissing(reader.nextNumber(), expected);
         }
@@ -250,7 +262,7 @@ bool RecordReplay::next(Turn& turn) {
         return false;
     }
     for (int row = 0; row < kBoardSize; ++row) {
-        s.expectLine(boardLine(s.board, row));
+        s.expectBoardLine(row);
     }
 
     if (!s.reader.next(s.line)) {
@@ -284,7 +296,9 @@ bool RecordReplay::next(Turn& turn) {
         return true;
     }
     const std::int32_t total = addWrapping(s.points, *movePoints);
-    s.expectLine(pointsLine(*movePoints, total));
+    s.expected.clear();
+    appendPointsLine(s.expected, *movePoints, total);
+    s.expectLine();
     turn.points = *movePoints;
     turn.total = total;
     s.points = total;
