@@ -1,9 +1,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
+#include <limits>
+#include <optional>
 
+#include "audit/audit.h"
 #include "glimmo/commands.h"
 #include "replay/replay.h"
 #include "replay/text_view.h"
@@ -21,7 +23,15 @@ struct ReplayOptions {
     std::int32_t turn = 0;
 };
 
+// A record is shown only when it is what the judge writes for the game: the
+// audit's verdict otherwise, as glimmo audit gives it.
 int runReplay(const ReplayOptions& options) {
+    const audit::AuditVerdict verdict =
+        audit::auditFiles(options.gameFile, options.recordFile, std::nullopt);
+    if (verdict.status != audit::AuditVerdict::Status::Clean) {
+        std::cerr << "glimmo replay: " << verdict.text << std::endl;
+        return static_cast<int>(verdict.status);
+    }
     try {
         if (options.text) {
             const bool colour =
@@ -60,7 +70,7 @@ void addReplayCommand(CLI::App& glimmo, int& status) {
     auto* title = command->add_option("--title", options->title, "The page's title");
     auto* text = command->add_flag("--text", options->text, "Print the turns to the terminal");
     command->add_option("--turn", options->turn, "With --text: only this turn (from 1)")
-        ->check(CLI::PositiveNumber)
+        ->check(CLI::Range(1, std::numeric_limits<std::int32_t>::max()))
         ->needs(text);
     output->excludes(text);
     title->excludes(text);

@@ -22,7 +22,8 @@ namespace glimmo::replay {
 
 namespace {
 
-// The audit's verdict on a record: the message of the first difference.
+// The first difference, named as the audit names it. (The command audits the
+// record before it is replayed; this is for a record changed in between.)
 std::string auditMessage(const std::string& recordFile, const record::AuditFailure& failure) {
     if (failure.line() > 0) {
         return recordFile + ":" + std::to_string(failure.line()) + ": " + failure.what();
@@ -123,18 +124,19 @@ void makeReplayPage(const std::string& gameFile, const std::string& recordFile,
 
 void printReplayText(const std::string& gameFile, const std::string& recordFile, std::int32_t turn,
                      bool colour, std::ostream& out) {
-    // The whole record is audited before anything is shown.
     std::int32_t turns = 0;
-    replayRecord(gameFile, recordFile, false, [&turns](const record::Turn&) { ++turns; });
-    if (turn < 0 || turn > turns) {
-        throw ReplayInputError("the record holds turns 1 to " + std::to_string(turns) +
-                               ", not turn " + std::to_string(turn));
-    }
     const auto replay = replayRecord(gameFile, recordFile, true, [&](const record::Turn& shown) {
+        ++turns;
         if (turn == 0 || shown.number == turn) {
             writeTurnText(out, shown, colour);
         }
     });
+    if (turn > turns) {
+        throw ReplayInputError(
+            "the record holds " +
+            (turns == 0 ? std::string("no turn") : "turns 1 to " + std::to_string(turns)) +
+            ", not turn " + std::to_string(turn));
+    }
     if (turn == 0 || turn == turns) {
         writeEndingText(out, replay->ending(), turns, replay->movesPlayed(), replay->points());
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-// glimmo replay's work: a game file and its record, audited, shown as a page or
-// as text.
+// glimmo replay's work: a game file and its record (audited before, see
+// audit/audit.h), shown as a page or as text.
 
 #include <cstdint>
 #include <ostream>
@@ -22,13 +22,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Audits the record, then writes the page to `outputFile` (created or replaced
-// whole; nothing is written when the audit fails).
+// Writes the page to `outputFile`, created or replaced whole, only once the whole
+// record has been read and found to be what the judge writes.
 void makeReplayPage(const std::string& gameFile, const std::string& recordFile,
                     const std::string& outputFile, const std::string& title);
 
-// Audits the record, then prints turn `turn` (1 for the first), or every turn and
-// the ending when `turn` is 0.
+// Prints turn `turn` (1 for the first) as it is read, or every turn and the
+// ending when `turn` is 0.
 void printReplayText(const std::string& gameFile, const std::string& recordFile, std::int32_t turn,
                      bool colour, std::ostream& out);
 
