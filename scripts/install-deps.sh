@@ -14,6 +14,7 @@ packages=(
   python3                              # the cost benchmark
   libcli11-dev nlohmann-json3-dev      # the companion program: command line, JSON
   clang-format                         # the formatting check
+  nodejs chromium                      # the replay page's browser test (playwright-core from npm)
 )
 case "${1:-}" in
   --play) packages=(cmake ninja-build g++) ;;
@@ -25,6 +26,8 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
 done
+# npm: Debian's package, unless the installed nodejs brings its own npm.
+[ "${1:-}" = "--play" ] || command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
