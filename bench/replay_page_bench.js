@@ -5,7 +5,8 @@
 // drawn (performance.now() at the first animation frame after the page drew its
 // board: load, parse, decode, draw), median over REPEATS fresh loads, the pages
 // taking turns; and, once loaded, the time of JUMPS jumps to random turns (the
-// view drawn and laid out), median and maximum.
+// turn decoded and re-played from its checkpoint, then the view drawn and laid
+// out), median and maximum, with the re-playing part on its own.
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
@@ -50,9 +51,11 @@ const median = (values) => {
           seed = (seed * 1103515245 + 12345) % 2147483648;
           const turn = 1 + (seed % replay.turnCount);
           const t0 = performance.now();
+          replay.turn(turn);  // decoded and re-played from its checkpoint
+          const t1 = performance.now();
           replay.go(turn);
-          void document.getElementById("board").offsetHeight;  // laid out
-          out.push(performance.now() - t0);
+          void document.getElementById("board").offsetHeight;  // drawn and laid out
+          out.push([performance.now() - t0, t1 - t0]);
         }
         return out;
       }, Number(jumps));
@@ -60,13 +63,16 @@ const median = (values) => {
       await page.close();
       results.push({ file, turns, bytes: fs.statSync(file).size, firstBoardMs: median(firstBoard[i]),
                      firstBoardAll: firstBoard[i].map((v) => Math.round(v)),
-                     jumpMedianMs: median(times), jumpMaxMs: Math.max(...times) });
+                     jumpMedianMs: median(times.map((t) => t[0])), jumpMaxMs: Math.max(...times.map((t) => t[0])),
+                     replayMedianMs: median(times.map((t) => t[1])), replayMaxMs: Math.max(...times.map((t) => t[1])) });
     }
     for (const r of results) {
-      console.log(`${path.basename(r.file)}: ${r.turns} turns, ${r.bytes} bytes` +
+      console.log(`${path.relative(process.cwd(), r.file)}: ${r.turns} turns, ${r.bytes} bytes` +
                   ` (${(r.bytes / Math.max(r.turns, 1)).toFixed(1)} bytes/turn);` +
                   ` first board median ${r.firstBoardMs.toFixed(0)} ms [${r.firstBoardAll.join(" ")}];` +
-                  ` jump median ${r.jumpMedianMs.toFixed(2)} ms, max ${r.jumpMaxMs.toFixed(2)} ms`);
+                  ` jump median ${r.jumpMedianMs.toFixed(2)} ms, max ${r.jumpMaxMs.toFixed(2)} ms` +
+                  ` (of which re-playing from the checkpoint: median ${r.replayMedianMs.toFixed(2)} ms,` +
+                  ` max ${r.replayMaxMs.toFixed(2)} ms)`);
     }
     const small = results[0];
     for (const r of results.slice(1)) {

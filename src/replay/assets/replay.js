@@ -182,22 +182,15 @@
     const cell = document.createElement("div");
     cell.className = "cell";
     cell.dataset.colour = String(colour);
-    const svg = document.createElementNS("http://www.w3.org/2000/svg", "svg");
-    svg.setAttribute("viewBox", "0 0 100 100");
-    const use = document.createElementNS("http://www.w3.org/2000/svg", "use");
-    use.setAttribute("href", "#stone-" + colour);
-    svg.appendChild(use);
-    cell.appendChild(svg);
-    const digit = document.createElement("span");
-    digit.className = "digit";
-    digit.textContent = colour > 0 ? String(colour) : "";
-    cell.appendChild(digit);
+    const stone = document.createElement("span");
+    stone.className = "stone";
+    cell.appendChild(stone);
     return cell;
   }
   function buildBoard() {
     for (let r = 0; r < SIZE; ++r) {
       for (let c = 0; c < SIZE; ++c) {
-        const cell = makeCell(1);
+        const cell = makeCell(0);  // empty until the first drawing
         cell.dataset.row = String(r + 1);
         cell.dataset.col = String(c + 1);
         cell.setAttribute("role", "gridcell");
@@ -208,14 +201,17 @@
   }
   function setCell(i, colour, marked, moved) {
     const cell = cells[i];
+    // Only what changes is touched: a jump redraws 64 cells.
     if (cell.dataset.colour !== String(colour)) {
       cell.dataset.colour = String(colour);
-      if (colour > 0) cell.firstChild.firstChild.setAttribute("href", "#stone-" + colour);
-      cell.lastChild.textContent = colour > 0 ? String(colour) : "";
+      cell.setAttribute("aria-label", "row " + r1(i) + " column " + c1(i) + ": " + (colour || "empty"));
     }
-    if (marked) cell.dataset.mark = "1"; else delete cell.dataset.mark;
-    if (moved) cell.dataset.moved = "1"; else delete cell.dataset.moved;
-    cell.setAttribute("aria-label", "row " + (r1(i)) + " column " + (c1(i)) + ": " + (colour || "empty"));
+    if (marked !== cell.hasAttribute("data-mark")) {
+      if (marked) cell.dataset.mark = "1"; else delete cell.dataset.mark;
+    }
+    if (moved !== cell.hasAttribute("data-moved")) {
+      if (moved) cell.dataset.moved = "1"; else delete cell.dataset.moved;
+    }
   }
   function r1(i) { return Math.floor(i / SIZE) + 1; }
   function c1(i) { return (i % SIZE) + 1; }
@@ -339,10 +335,10 @@
     render();
     boardElement.dataset.phase = "falling";
     for (let i = 0; i < CELLS; ++i) {
-      const svg = cells[i].firstChild;
+      const stone = cells[i].firstChild;
       if (falls[i] > 0) {
         cells[i].classList.remove("fall");
-        svg.style.transform = "translateY(-" + (falls[i] * 100 * 1.19) + "%)";
+        stone.style.transform = "translateY(-" + (falls[i] * 100 * 1.19) + "%)";
       }
     }
     void boardElement.offsetWidth;
