@@ -2,8 +2,8 @@
 # Installs, as root through apt-get, whatever of the build and test tools this
 # machine lacks. Does nothing when everything is there already.
 #   bash scripts/install-deps.sh          everything building and testing needs
-#   bash scripts/install-deps.sh --play   only what building the judge and the
-#                                         greedy example player needs
+#   bash scripts/install-deps.sh --play   only what building the judge, glimmo
+#                                         and the greedy example player needs
 set -euo pipefail
 
 packages=(
@@ -17,7 +17,7 @@ packages=(
   dpkg-dev                             # the Debian package: dpkg-shlibdeps
 )
 case "${1:-}" in
-  --play) packages=(cmake ninja-build g++) ;;
+  --play) packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev) ;;
   "") ;;
   *) echo "usage: bash scripts/install-deps.sh [--play]" >&2; exit 2 ;;
 esac

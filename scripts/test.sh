@@ -50,6 +50,12 @@ echo "=== release-o3: configure and build"
 if cmake -S "$root" -B "$root/build/release-o3" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLIMMO_WERROR=ON \
      >/dev/null && cmake --build "$root/build/release-o3" -j "$jobs"; then
   passed=$((passed + 1))
+  echo "=== package"
+  if bash scripts/test-package.sh "$root/build/release-o3"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+  fi
 else
   failed=$((failed + 1))
 fi
