@@ -22,6 +22,27 @@ bool LineReader::fill() {
 }
 
 bool LineReader::next(RecordLine& line) {
+    if (position_ == end_ && !fill()) {
+        return false;
+    }
+    // Most lines lie whole in the buffer: they are handed out where they are.
+    const auto available = static_cast<std::size_t>(end_ - position_);
+    const void* lineFeed = std::memchr(position_, '\n', std::min(available, line_.size()));
+    if (lineFeed != nullptr) {
+        const auto length =
+            static_cast<std::size_t>(static_cast<const char*>(lineFeed) - position_) + 1;
+        line.bytes = std::string_view(position_, length);
+        line.number = ++lastNumber_;
+        line.cut = false;
+        position_ += length;
+        return true;
+    }
+    return copyLine(line);
+}
+
+// A line that goes on beyond the buffer's end (or beyond the bound) is copied
+// together piece by piece.
+bool LineReader::copyLine(RecordLine& line) {
     std::size_t length = 0;
     bool any = false;
     bool ended = false;

@@ -37,6 +37,7 @@ public:
 
 private:
     bool fill();
+    bool copyLine(RecordLine& line);
 
     std::streambuf* source_;
     std::array<char, 65536> buffer_{};

@@ -1,5 +1,6 @@
 #include "record/record_lines.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace glimmo::record {
@@ -17,10 +18,44 @@ std::string withLineEnd(std::string text) {
     return text;
 }
 
+void appendNumber(std::string& out, std::int32_t value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
 }  // namespace
 
+void appendHeaderLine(std::string& out, std::int32_t remainingMoves) {
+    out += kHeaderPrefix;
+    appendNumber(out, remainingMoves);
+    out += kLineEnd;
+}
+
+void appendPointsLine(std::string& out, std::int32_t movePoints, std::int32_t total) {
+    out += kPointsPrefix;
+    appendNumber(out, movePoints);
+    out += kPointsMiddle;
+    appendNumber(out, total);
+    out += kLineEnd;
+}
+
+bool isBoardLine(std::string_view line, const Board& board, int row) {
+    if (line.size() != kBoardSize + kLineEnd.size() || !line.ends_with(kLineEnd)) {
+        return false;
+    }
+    for (int column = 0; column < kBoardSize; ++column) {
+        if (line[static_cast<std::size_t>(column)] != digit(board.at(row, column))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string headerLine(std::int32_t remainingMoves) {
-    return withLineEnd(std::string(kHeaderPrefix) + std::to_string(remainingMoves));
+    std::string line;
+    appendHeaderLine(line, remainingMoves);
+    return line;
 }
 
 std::string boardLine(const Board& board, int row) {
@@ -52,8 +87,9 @@ std::string moveLine(const Move& move) {
 }
 
 std::string pointsLine(std::int32_t movePoints, std::int32_t total) {
-    return withLineEnd(std::string(kPointsPrefix) + std::to_string(movePoints) +
-                       std::string(kPointsMiddle) + std::to_string(total));
+    std::string line;
+    appendPointsLine(line, movePoints, total);
+    return line;
 }
 
 std::string shownLine(std::string_view bytes) {

@@ -31,6 +31,12 @@ std::string runTimeLine(std::int64_t milliseconds);
 std::string moveLine(const Move& move);  // the move is 0-based, the line 1-based
 std::string pointsLine(std::int32_t movePoints, std::int32_t total);
 
+// The same lines appended to `out`, and the board line checked in place: the
+// replay's way, which allocates nothing once `out` has grown.
+void appendHeaderLine(std::string& out, std::int32_t remainingMoves);
+void appendPointsLine(std::string& out, std::int32_t movePoints, std::int32_t total);
+bool isBoardLine(std::string_view line, const Board& board, int row);
+
 // A record line as a message shows it, between quotes: printable ASCII as it
 // is, a backslash doubled, CR, LF and tab as \r, \n and \t, any other byte as
 // \xHH. Lines longer than a record line can be are cut and end in "...".
