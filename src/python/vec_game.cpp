@@ -24,16 +24,20 @@ GameCore VecGameCore::nextGame() {
 }
 
 void VecGameCore::reset(std::optional<std::uint64_t> seed, std::uint8_t* boards) {
+    const bool keepGames = fresh_ && !seed;
+    fresh_ = false;
     if (seed)
         generator_ = gen::GameGenerator(*seed, length_);
     for (std::size_t i = 0; i < games_.size(); ++i) {
-        games_[i] = nextGame();
+        if (!keepGames)
+            games_[i] = nextGame();
         steps_[i] = 0;
     }
     writeBoards(boards);
 }
 
 void VecGameCore::step(const std::vector<Move>& moves, const StepOutput& out) {
+    fresh_ = false;
     for (std::size_t i = 0; i < games_.size(); ++i) {
         GameCore& game = games_[i];
         std::int32_t points = 0;

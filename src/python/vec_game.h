@@ -34,7 +34,8 @@ public:
     std::size_t size() const { return games_.size(); }
 
     // Restarts every game with the next games of the stream, or of a new stream
-    // from `seed`; writes the first boards.
+    // from `seed`; writes the first boards. The first reset without a seed after
+    // construction keeps the games the constructor drew (games 1 to n).
     void reset(std::optional<std::uint64_t> seed, std::uint8_t* boards);
 
     // moves: n moves, 0-based cells, already checked.
@@ -52,6 +53,7 @@ private:
     std::uint64_t maxSteps_;
     std::vector<GameCore> games_;
     std::vector<std::uint64_t> steps_;
+    bool fresh_ = true;  // no step or reset since construction
 };
 
 // The board's 64 cells, row after row, top row first.
