@@ -2,8 +2,8 @@
 # Installs, as root through apt-get, whatever of the build and test tools this
 # machine lacks. Does nothing when everything is there already.
 #   bash scripts/install-deps.sh          everything building and testing needs
-#   bash scripts/install-deps.sh --play   only what building the judge and the
-#                                         greedy example player needs
+#   bash scripts/install-deps.sh --play   only what building the judge, glimmo
+#                                         and the greedy example player needs
 set -euo pipefail
 
 packages=(
@@ -15,9 +15,10 @@ packages=(
   libcli11-dev nlohmann-json3-dev      # the companion program: command line, JSON
   clang-format                         # the formatting check
   nodejs chromium                      # the replay page's browser test (playwright-core from npm)
+  dpkg-dev                             # the Debian package: dpkg-shlibdeps
 )
 case "${1:-}" in
-  --play) packages=(cmake ninja-build g++) ;;
+  --play) packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev) ;;
   "") ;;
   *) echo "usage: bash scripts/install-deps.sh [--play]" >&2; exit 2 ;;
 esac

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Plays one whole game out of the box: installs what building needs, builds the
-# judge and the greedy example player (Release, in build/play), and runs the
+# judge, glimmo and the greedy example player (Release, in build/play), and runs the
 # judge in a fresh scratch directory.
 #
 #   bash scripts/play.sh [game file [moves [player command...]]]
@@ -28,7 +28,7 @@ build=$root/build/play
 echo "=== building the judge and the greedy player in $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DGLIMMO_BUILD_TESTS=OFF -DGLIMMO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target glimmo_judge glimmo_greedy_player
+cmake --build "$build" --target glimmo_judge glimmo glimmo_greedy_player
 
 if [ $# -eq 0 ]; then
   # The judge hands its command to the shell: quote the path for it.

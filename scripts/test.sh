@@ -44,6 +44,22 @@ run_config release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMO_WERROR=ON
 run_config sanitize -DCMAKE_BUILD_TYPE=Debug -DGLIMMO_WERROR=ON -DGLIMMO_SANITIZE=ON -DGLIMMO_BUILD_BENCH=OFF
 run_config m32 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMO_WERROR=ON -DGLIMMO_M32=ON -DGLIMMO_BUILD_BENCH=OFF
 
+# A Release build (-O3) is only built, not tested again: some warnings appear
+# only at that optimisation level.
+echo "=== release-o3: configure and build"
+if cmake -S "$root" -B "$root/build/release-o3" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLIMMO_WERROR=ON \
+     >/dev/null && cmake --build "$root/build/release-o3" -j "$jobs"; then
+  passed=$((passed + 1))
+  echo "=== package"
+  if bash scripts/test-package.sh "$root/build/release-o3"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+  fi
+else
+  failed=$((failed + 1))
+fi
+
 if [ -f tests/fuzz/run.sh ]; then
   echo "=== fuzz"
   if bash tests/fuzz/run.sh "$root/build/fuzz"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi

@@ -21,11 +21,13 @@ struct AuditOptions {
 void addAuditCommand(CLI::App& glimmo, int& status) {
     auto options = std::make_shared<AuditOptions>();
     auto* command = glimmo.add_subcommand(
-        "audit",
-        "Check that RECORD (a zaznam.txt) is exactly what glimmo_judge writes for GAME: replays "
-        "it turn by turn and prints one line, the verdict or the first difference "
-        "(RECORD:LINE: expected '...', found '...'). Exit status 0: the record is clean; 1: it "
-        "differs; 2: a file cannot be read or GAME is not a valid game.");
+        "audit", "Check that a record (zaznam.txt) is exactly what glimmo_judge wrote for a game");
+    command->footer(
+        "Replays RECORD turn by turn against GAME and prints one line: the verdict, for example\n"
+        "  zaznam.txt: 50 turns, 366 points, ended: moves used up\n"
+        "or the first difference, as RECORD:LINE: expected '...', found '...'.\n"
+        "Exit status: 0 the record is what the judge writes, 1 it differs, 2 a file cannot be\n"
+        "read or GAME is not a valid game (with the judge's own message, on standard error).");
     command->add_option("GAME", options->game, "the game description file the game was played on")
         ->required();
     command->add_option("RECORD", options->record, "the game record (zaznam.txt) to check")

@@ -162,6 +162,9 @@ struct RecordReplay::State {
         }
     }
 
+    std::optional<AuditFailure> failure;  // the first difference, once found
+
+    bool nextTurn(Turn& turn);
     bool startTurn(Turn& turn);
     std::optional<std::int32_t> play(const Move& move, Turn& turn);
     std::optional<std::int32_t> playWithWaves(const Move& move, Turn& turn);
@@ -258,52 +261,66 @@ RecordReplay::~RecordReplay() = default;
 
 bool RecordReplay::next(Turn& turn) {
     State& s = *state_;
-    if (s.finished || !s.startTurn(turn)) {
+    if (s.failure) {
+        throw *s.failure;  // the record is not read beyond its first difference
+    }
+    try {
+        return s.nextTurn(turn);
+    } catch (const AuditFailure& failure) {
+        s.failure = failure;
+        throw;
+    }
+}
+
+// One turn: its header, board, run time, move and points, as far as the
+// record holds them.
+bool RecordReplay::State::nextTurn(Turn& turn) {
+    if (finished || !startTurn(turn)) {
         return false;
     }
     for (int row = 0; row < kBoardSize; ++row) {
-        s.expectBoardLine(row);
+        expectBoardLine(row);
     }
 
-    if (!s.reader.next(s.line)) {
-        s.finish(Ending::TimeLimit);
+    if (!reader.next(line)) {
+        finish(Ending::TimeLimit);
         return true;
     }
-    const auto runTime = framedNumber<std::int64_t>(s.line.bytes, kRunTimePrefix, kRunTimeSuffix);
+    const auto runTime = framedNumber<std::int64_t>(line.bytes, kRunTimePrefix, kRunTimeSuffix);
     if (!runTime || *runTime > kRunTimeLimitMs) {
-        throw lineDiffers(s.line, kRunTimeForm);
+        throw lineDiffers(line, kRunTimeForm);
     }
     turn.runTimeMs = *runTime;
 
-    if (!s.reader.next(s.line)) {
-        s.finish(Ending::NoMove);
+    if (!reader.next(line)) {
+        finish(Ending::NoMove);
         return true;
     }
-    const std::optional<Move> move = recordedMove(s.line.bytes);
+    const std::optional<Move> move = recordedMove(line.bytes);
     if (!move) {
-        throw lineDiffers(s.line, kMoveForm);
+        throw lineDiffers(line, kMoveForm);
     }
     turn.move = *move;
 
-    const std::optional<std::int32_t> movePoints = s.play(*move, turn);
+    const std::optional<std::int32_t> movePoints = play(*move, turn);
     if (!movePoints || *movePoints == 0) {
-        if (s.reader.next(s.line)) {
-            throw lineNotAllowed(s.line, movePoints ? "the move scores nothing"
-                                                    : "the move's cascade does not end within " +
-                                                          std::to_string(kMaxWaves) + " waves");
+        if (reader.next(line)) {
+            throw lineNotAllowed(line, movePoints ? "the move scores nothing"
+                                                  : "the move's cascade does not end within " +
+                                                        std::to_string(kMaxWaves) + " waves");
         }
-        s.finish(movePoints ? Ending::ScoredNothing : Ending::EndlessCascade);
+        finish(movePoints ? Ending::ScoredNothing : Ending::EndlessCascade);
         return true;
     }
-    const std::int32_t total = addWrapping(s.points, *movePoints);
-    s.expected.clear();
-    appendPointsLine(s.expected, *movePoints, total);
-    s.expectLine();
+    const std::int32_t total = addWrapping(points, *movePoints);
+    expected.clear();
+    appendPointsLine(expected, *movePoints, total);
+    expectLine();
     turn.points = *movePoints;
     turn.total = total;
-    s.points = total;
-    s.movesPlayed += 1;
-    s.remainingMoves -= 1;
+    points = total;
+    movesPlayed += 1;
+    remainingMoves -= 1;
     return true;
 }
 

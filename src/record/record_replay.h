@@ -52,6 +52,8 @@ struct Turn {
     std::optional<std::int32_t> total;   // the running total after the move
     // The move's cascade wave by wave (only when the replay was asked for waves):
     // the board right after the exchange, then each wave that found triples.
+    // A last move that scores nothing has its exchange and no wave; an endless
+    // cascade has its first kMaxKeptWaves waves and wavesCut set.
     Board exchanged;
     std::vector<Wave> waves;
     bool wavesCut = false;  // more waves than kMaxKeptWaves: only the first are kept
@@ -72,6 +74,8 @@ private:
     std::int64_t line_;
 };
 
+// The lines as the judge writes them: record/record_lines.h; the end messages
+// of the judge's closing summary that fit an Ending: record/end_messages.h.
 class RecordReplay {
 public:
     // Loads the game description with the judge's own loader (a defect throws
@@ -83,7 +87,10 @@ public:
     RecordReplay& operator=(const RecordReplay&) = delete;
 
     // Reads, checks and re-plays the next turn. Returns false at the end of the
-    // record, after checking that the record may end there. Throws AuditFailure.
+    // record, after checking that the record may end there. Throws AuditFailure
+    // (and the same one again on every later call). A last turn that stops
+    // early is returned (true) with its missing parts empty; the call after it
+    // returns false.
     bool next(Turn& turn);
 
     // After next() returned false: how the game ended, and the summary's counts.

@@ -108,9 +108,16 @@ std::string alternatingRecord(int turns, int moves) {
 
 // ---- the case table ---------------------------------------------------------
 
+// A class with constructors rather than an aggregate: GCC 12 at -O3 takes the
+// unset expectations of the designated-initialiser cases below for uninitialised
+// strings (-Wmaybe-uninitialized) when they are aggregates.
 struct FileExpectation {
-    enum class Kind { Absent, Content, Unchecked } kind = Kind::Unchecked;
-    std::string content{};
+    enum class Kind { Absent, Content, Unchecked };
+    FileExpectation() = default;
+    FileExpectation(Kind kind, std::string content) : kind(kind), content(std::move(content)) {}
+
+    Kind kind = Kind::Unchecked;
+    std::string content;
 };
 FileExpectation absent() { return {FileExpectation::Kind::Absent, ""}; }
 FileExpectation content(std::string text) {

@@ -255,6 +255,25 @@ TEST_F(RecordReplayTest, LineWithoutEndIsNotReadWhole) {
     }
 }
 
+TEST_F(RecordReplayTest, FirstDifferenceStays) {
+    const std::string game = kE2eGames + "alternating.txt";
+    test_support::playScriptedGame(game, 3);
+    std::string record = readFile("zaznam.txt");
+    record[record.find("12116543")] = '2';
+    std::istringstream in(record);
+    RecordReplay replay(game, in, false);
+    Turn turn;
+    for (int call = 0; call < 2; ++call) {
+        try {
+            replay.next(turn);
+            FAIL() << "a changed board was accepted";
+        } catch (const AuditFailure& failure) {
+            EXPECT_EQ(failure.line(), 2);
+            EXPECT_STREQ(failure.what(), "expected '12116543', found '22116543'");
+        }
+    }
+}
+
 TEST_F(RecordReplayTest, InvalidGameGivesTheJudgesMessage) {
     std::istringstream in("");
     try {

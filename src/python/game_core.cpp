@@ -1,0 +1,140 @@
+#include "python/game_core.h"
+
+#include <array>
+#include <utility>
+
+#include "driver/runtime_exception.h"
+#include "rules/resolve.h"
+#include "rules/valid_move.h"
+
+namespace glimmo::python {
+namespace {
+
+std::vector<Move> listNeighbourExchanges() {
+    std::vector<Move> moves;
+    for (int row = 0; row < kBoardSize; ++row) {
+        for (int column = 0; column < kBoardSize; ++column) {
+            const auto c = static_cast<std::uint8_t>(column);
+            const auto r = static_cast<std::uint8_t>(row);
+            if (row + 1 < kBoardSize)
+                moves.push_back(Move{c, r, c, static_cast<std::uint8_t>(r + 1)});
+            if (column + 1 < kBoardSize)
+                moves.push_back(Move{c, r, static_cast<std::uint8_t>(c + 1), r});
+        }
+    }
+    return moves;
+}
+
+// Whether the stone at (row, column) lies in a triple of its row or its column.
+bool inTriple(const Board& board, int row, int column) {
+    const Colour colour = board.at(row, column);
+    if (colour == 0)
+        return false;
+    int left = column;
+    while (left > 0 && board.at(row, left - 1) == colour)
+        --left;
+    int right = column;
+    while (right + 1 < kBoardSize && board.at(row, right + 1) == colour)
+        ++right;
+    if (right - left >= 2)
+        return true;
+    int top = row;
+    while (top > 0 && board.at(top - 1, column) == colour)
+        --top;
+    int bottom = row;
+    while (bottom + 1 < kBoardSize && board.at(bottom + 1, column) == colour)
+        ++bottom;
+    return bottom - top >= 2;
+}
+
+std::array<std::uint8_t, kBoardSize> cursorsOf(const RefillColumns& refill) {
+    std::array<std::uint8_t, kBoardSize> cursors{};
+    for (int c = 0; c < kBoardSize; ++c)
+        cursors[c] = refill[c].cursor;
+    return cursors;
+}
+
+void restoreCursors(RefillColumns& refill, const std::array<std::uint8_t, kBoardSize>& cursors) {
+    for (int c = 0; c < kBoardSize; ++c)
+        refill[c].cursor = cursors[c];
+}
+
+}  // namespace
+
+const std::vector<Move>& neighbourExchanges() {
+    static const std::vector<Move> moves = listNeighbourExchanges();
+    return moves;
+}
+
+GameCore::GameCore(const Board& board, RefillColumns refill)
+    : board_(board), refill_(std::move(refill)) {
+    for (RefillColumn& column : refill_) {
+        if (column.sequence.size() > static_cast<std::size_t>(kDealtColourCount))
+            column.sequence.resize(kDealtColourCount);
+    }
+}
+
+bool GameCore::hasValidMove() const { return glimmo::hasValidMove(board_); }
+
+// The board holds no triple between moves, so an exchange scores exactly when
+// one of its two stones lands in a triple.
+bool GameCore::makesTriple(const Move& move) const {
+    Board board = board_;
+    board.exchange(move.row1, move.column1, move.row2, move.column2);
+    return inTriple(board, move.row1, move.column1) || inTriple(board, move.row2, move.column2);
+}
+
+std::vector<Move> GameCore::validMoves() const {
+    std::vector<Move> moves;
+    for (const Move& move : neighbourExchanges()) {
+        if (makesTriple(move))
+            moves.push_back(move);
+    }
+    return moves;
+}
+
+std::int32_t GameCore::play(const Move& move, std::vector<Wave>* waves) {
+    if (waves != nullptr)
+        return playWaveByWave(move, *waves);
+    const Board before = board_;
+    const auto cursors = cursorsOf(refill_);
+    try {
+        const std::int32_t points = resolveMove(board_, refill_, move);
+        if (points == 0)
+            board_ = before;  // the exchange stays in place otherwise
+        return points;
+    } catch (...) {
+        board_ = before;
+        restoreCursors(refill_, cursors);
+        throw;
+    }
+}
+
+// The loop of resolveMove, wave by wave, keeping each wave's board.
+std::int32_t GameCore::playWaveByWave(const Move& move, std::vector<Wave>& waves) {
+    const Board before = board_;
+    const auto cursors = cursorsOf(refill_);
+    const std::size_t firstWave = waves.size();
+    board_.exchange(move.row1, move.column1, move.row2, move.column2);
+    MarkGrid marks;
+    std::int32_t points = 0;
+    for (std::int32_t wave = 0;; ++wave) {
+        const std::int32_t wavePoints = markTriples(board_, marks);
+        if (wavePoints == 0)
+            break;
+        if (wave >= kMaxWaves) {
+            board_ = before;
+            restoreCursors(refill_, cursors);
+            waves.resize(firstWave);
+            throw RuntimeException(kEndlessCascadeMessage);
+        }
+        points += wavePoints;
+        collapseAndRefill(board_, marks, refill_);
+        waves.push_back(Wave{board_, wavePoints});
+    }
+    if (points == 0)
+        board_ = before;
+    return points;
+}
+
+}  // namespace glimmo::python

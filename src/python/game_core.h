@@ -1,0 +1,55 @@
+#pragma once
+
+// One game as the rules play it, without a move count: the board, the refill
+// columns with their cursors, the scoring exchanges on the board and a move
+// played exactly as the judge plays it.
+
+#include <cstdint>
+#include <vector>
+
+#include "rules/board.h"
+
+namespace glimmo::python {
+
+// The exchanges of orthogonal neighbours in the order they are listed: rows top
+// to bottom, columns left to right, at each cell first the one below, then the
+// one to its right. 112 of them.
+inline constexpr int kNeighbourExchangeCount = 2 * kBoardSize * (kBoardSize - 1);
+const std::vector<Move>& neighbourExchanges();
+
+// One wave of a move's cascade: the board after its triples were taken away and
+// the columns refilled, and the points it scored.
+struct Wave {
+    Board board;
+    std::int32_t points = 0;
+};
+
+class GameCore {
+public:
+    // Only the first kDealtColourCount colours of a refill line are ever dealt,
+    // so longer lines are cut there (a cheap copy, the same play).
+    GameCore(const Board& board, RefillColumns refill);
+
+    const Board& board() const { return board_; }
+    const RefillColumns& refill() const { return refill_; }
+
+    bool hasValidMove() const;
+    // The neighbour exchanges that make a triple, in neighbourExchanges() order.
+    std::vector<Move> validMoves() const;
+    // Whether exchange i of neighbourExchanges() makes a triple.
+    bool makesTriple(const Move& move) const;
+
+    // Plays any exchange (any two cells, 0-based) with its whole cascade and
+    // returns the points. A move that scores nothing changes nothing and returns
+    // 0; an endless cascade throws RuntimeException with the judge's message and
+    // changes nothing either. With `waves`, each scoring wave is appended.
+    std::int32_t play(const Move& move, std::vector<Wave>* waves = nullptr);
+
+private:
+    std::int32_t playWaveByWave(const Move& move, std::vector<Wave>& waves);
+
+    Board board_;
+    RefillColumns refill_;
+};
+
+}  // namespace glimmo::python

@@ -1,0 +1,106 @@
+// The built `glimmo gen`: the golden files on standard output and in a set,
+// a drawn seed that makes the same game again, bad options refused with one
+// line and status 2, and a generated game played through the built judge.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/judge_process.h"
+#include "support/scratch_directory.h"
+
+namespace glimmo::e2e {
+namespace {
+
+const std::string kGolden = std::string(GLIMMO_GEN_GOLDEN_DIR);
+const std::string kFirstScoring = std::string(GLIMMO_EXAMPLE_PLAYERS_DIR) + "/first_scoring.sh";
+
+class GenCliTest : public ScratchDirectoryTest {
+protected:
+    JudgeRun gen(const std::vector<std::string>& options) {
+        std::vector<std::string> arguments{"gen"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        std::filesystem::create_directory(directory() / "capture");
+        return runProgram(GLIMMO_EMULATOR, GLIMMO_PATH, arguments, directory().string(),
+                          (directory() / "capture").string());
+    }
+};
+
+TEST_F(GenCliTest, OneGameGoesToStandardOutput) {
+    const JudgeRun run = gen({"--seed", "20261216"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, readFile(kGolden + "/game-20261216-1.txt"));
+}
+
+TEST_F(GenCliTest, ASetGoesIntoTheDirectoryOneLinePerFile) {
+    const JudgeRun run = gen({"--seed", "18446744073709551615", "--count", "3", "--refill-length",
+                              "8-40", "--crlf", "--out", "sets/a"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string stem = "sets/a/game-18446744073709551615-";
+    EXPECT_EQ(run.out, stem + "1.txt\n" + stem + "2.txt\n" + stem + "3.txt\n");
+    EXPECT_EQ(readFile(stem + "3.txt"), readFile(kGolden + "/game-18446744073709551615-3.txt"));
+    EXPECT_NE(readFile(stem + "1.txt"), readFile(stem + "2.txt"));
+}
+
+TEST_F(GenCliTest, ADrawnSeedIsPrintedAndMakesTheSameGameAgain) {
+    const JudgeRun first = gen({"--refill-length", "8-12"});
+    ASSERT_EQ(first.exitStatus, 0);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(
+        first.err, match,
+        std::regex("glimmo gen: seed ([0-9]+) \\(give --seed ([0-9]+) to make these games "
+                   "again\\)\n")))
+        << first.err;
+    EXPECT_EQ(match[1], match[2]);
+    const JudgeRun again = gen({"--refill-length", "8-12", "--seed", match[1]});
+    EXPECT_EQ(again.exitStatus, 0);
+    EXPECT_EQ(again.out, first.out);
+}
+
+TEST_F(GenCliTest, BadOptionsGiveOneLineAndStatus2) {
+    writeFile("plain", "not a directory");
+    struct Case {
+        std::vector<std::string> options;
+        std::string inError;
+    };
+    const std::vector<Case> cases{
+        {{"--count", "2"}, "more than one game needs --out DIR"},
+        {{"--count", "0"}, "--count"},
+        {{"--count", "x"}, "--count"},
+        {{"--seed", "-1"}, "a seed is a decimal number from 0 to 18446744073709551615"},
+        {{"--seed", "18446744073709551616"}, "a seed is a decimal number"},
+        {{"--seed", "12ab"}, "a seed is a decimal number"},
+        {{"--refill-length", "7"}, "a refill length must lie between 8 and 1000000"},
+        {{"--refill-length", "20-10"}, "MIN must not exceed its MAX"},
+        {{"--refill-length", "8-"}, "a refill length is L or MIN-MAX"},
+        {{"--bogus"}, "--bogus"},
+        {{"--seed", "1", "--out", "plain/sub"}, "cannot create directory 'plain/sub'"},
+    };
+    for (const Case& c : cases) {
+        const JudgeRun run = gen(c.options);
+        EXPECT_EQ(run.exitStatus, 2) << c.options[0];
+        EXPECT_EQ(run.out, "") << c.options[0];
+        EXPECT_NE(run.err.find(c.inError), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    }
+}
+
+TEST_F(GenCliTest, TheJudgePlaysAGeneratedGame) {
+    ASSERT_EQ(gen({"--seed", "77", "--out", "."}).exitStatus, 0);
+    std::filesystem::create_directory(directory() / "capture");
+    const JudgeRun run = runProgram(GLIMMO_EMULATOR, GLIMMO_JUDGE_PATH,
+                                    {"game-77-1.txt", "5", "sh " + kFirstScoring},
+                                    directory().string(), (directory() / "capture").string());
+    EXPECT_EQ(run.exitStatus, 0);
+    // The board has a scoring exchange, so the first turn is always played.
+    EXPECT_EQ(run.out.find("Pocet uspesne odehranych tahu: 0"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Pocet uspesne odehranych tahu: "), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace glimmo::e2e
