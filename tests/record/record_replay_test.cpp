@@ -113,9 +113,10 @@ struct Replayed {
     std::int32_t moveCount = 0;
 };
 
-Replayed replay(const std::string& game, const std::string& record, bool withWaves) {
+Replayed replay(const std::string& game, const std::string& record, bool withWaves,
+                std::int32_t maxWaves = kMaxWaves) {
     std::istringstream in(record);
-    RecordReplay replay(game, in, withWaves);
+    RecordReplay replay(game, in, withWaves, maxWaves);
     Replayed result;
     Turn turn;
     while (replay.next(turn)) {
@@ -201,10 +202,14 @@ TEST_F(RecordReplayTest, WorkedExampleWaveByWave) {
     EXPECT_FALSE(turn.wavesCut);
 }
 
+// With a wave bound above kMaxKeptWaves, so that the cut shows without
+// playing to the judge's own bound (the endless case of CleanRecord does).
 TEST_F(RecordReplayTest, EndlessCascadeKeepsOnlyTheFirstWaves) {
     const std::string game = kE2eGames + "endless_cascade.txt";
-    test_support::playScriptedGame(game, 2, {answer(3, 8, 4, 8)});
-    const Replayed replayed = replay(game, readFile("zaznam.txt"), true);
+    const std::int32_t bound = kMaxKeptWaves + 500;
+    test_support::playScriptedGame(game, 2, {answer(3, 8, 4, 8)}, bound);
+    const Replayed replayed = replay(game, readFile("zaznam.txt"), true, bound);
+    EXPECT_EQ(replayed.ending, Ending::EndlessCascade);
     ASSERT_EQ(replayed.turns.size(), 1U);
     EXPECT_EQ(replayed.turns[0].waves.size(), kMaxKeptWaves);
     EXPECT_TRUE(replayed.turns[0].wavesCut);
