@@ -131,6 +131,9 @@ before(async () => {
   gamesPlayed.example = play("example", path.join(games, "example.txt"), 3, "sh " + quote(firstScoring));
   gamesPlayed.noTurn = play("no_turn", path.join(games, "no_valid_move.txt"), 5, "true");
   gamesPlayed.cascade = play("cascade", cascade, 30, quote(greedy));
+  const generated = path.join(scratch, "generated.txt");
+  fs.writeFileSync(generated, execFileSync(glimmo, ["gen", "--seed", "2026"]));
+  gamesPlayed.generated = play("generated", generated, 300, quote(greedy));
   gamesPlayed.long = play("long", path.join(source, "tests", "replay", "games", "four_colours.txt"), 600, quote(greedy));
   gamesPlayed.scoredNothing = play("scored_nothing", cascade, 5, listOf("3 8 4 8", "1 1 1 1"));
   gamesPlayed.noMove = play("no_move", cascade, 5, listOf("3 8 4 8", "-"));
@@ -156,16 +159,19 @@ describe("turns opened by address show the record's board", () => {
     ["example", "no-valid-move", [1]],
     ["cascade", "moves-used-up", [1, 2, 15, 30]],
     ["long", "moves-used-up", [1, 2, 255, 256, 257, 258, 513, 599, 600]],
+    ["generated", null, []],
     ["scoredNothing", "scored-nothing", [1, 2]],
     ["noMove", "no-move", [1, 2]],
     ["timeLimit", "time-limit", [1, 4, 5]],
     ["endless", "endless-cascade", [1]],
   ];
   for (const [name, ending, samples] of cases) {
-    it(name + " (" + ending + ")", async () => {
+    it(name + " (" + (ending || "any ending") + ")", async () => {
       const game = gamesPlayed[name];
       const last = game.turns[game.turns.length - 1];
-      assert.ok(samples.includes(last.number), "the last turn is sampled");
+      for (const n of [1, Math.ceil(last.number / 2), last.number]) {  // first, middle, last too
+        if (!samples.includes(n)) samples.push(n);
+      }
       const page = await openPage(game.url + "#turn=" + samples[0]);
       for (const [i, n] of samples.entries()) {
         if (i > 0) {
@@ -184,7 +190,8 @@ describe("turns opened by address show the record's board", () => {
         ended: window.glimmoReplay.turn(window.glimmoReplay.turnCount),
       }));
       if (END[ending]) assert.equal(facts.ending, END[ending]);
-      else assert.match(facts.ending, /^Hra byla ukoncena z duvodu chyby: /);
+      else if (ending) assert.match(facts.ending, /^Hra byla ukoncena z duvodu chyby: /);
+      else assert.match(facts.ending, /^Hra byla ukoncena/);
       if (last.total !== undefined) {
         await page.keyboard.press("End");
         await settled(page);
@@ -225,7 +232,7 @@ describe("the page's cascades are the rules engine's", () => {
     await page.close();
   });
 
-  for (const name of ["cascade", "long", "scoredNothing", "endless"]) {
+  for (const name of ["cascade", "generated", "long", "scoredNothing", "endless"]) {
     it("every move of " + name, async () => {
       const game = gamesPlayed[name];
       const engine = engineAccount(game);
