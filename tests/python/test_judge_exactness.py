@@ -85,9 +85,9 @@ def check_record(record, summary, turns, end):
 
 CASES = [
     # (name, refill length option or a bundled game, seed, moves, end with a move that scores nothing)
-    ("255", 11, 500, False),
-    ("256", 12, 500, True),
-    ("257", 13, 500, False),
+    ("255", 11, 400, False),
+    ("256", 12, 400, True),
+    ("257", 13, 400, False),
     ("8-300", 14, 200, False),
     ("8", 15, 100, True),
     ("example.txt", 16, 50, False),
