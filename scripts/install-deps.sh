@@ -15,6 +15,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev      # the companion program: command line, JSON
   clang-format                         # the formatting check
   dpkg-dev                             # the Debian package: dpkg-shlibdeps
+  pybind11-dev python3-dev python3-numpy python3-pytest   # the Python module and its tests
 )
 case "${1:-}" in
   --play) packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev) ;;
