@@ -120,10 +120,12 @@ void clearTurn(Turn& turn) {
 }  // namespace
 
 struct RecordReplay::State {
-    State(std::istream& record, bool keepWaves) : reader(record), withWaves(keepWaves) {}
+    State(std::istream& record, bool keepWaves, std::int32_t waveBound)
+        : reader(record), withWaves(keepWaves), maxWaves(waveBound) {}
 
     LineReader reader;
     bool withWaves;
+    std::int32_t maxWaves;
     Board board;
     RefillColumns refill;
     std::int32_t moveCount = 0;
@@ -221,7 +223,7 @@ std::optional<std::int32_t> RecordReplay::State::play(const Move& move, Turn& tu
         return playWithWaves(move, turn);
     }
     try {
-        return resolveMove(board, refill, move);
+        return resolveMoveWithinWaves(board, refill, move, maxWaves);
     } catch (const RuntimeException&) {
         return std::nullopt;
     }
@@ -239,7 +241,7 @@ std::optional<std::int32_t> RecordReplay::State::playWithWaves(const Move& move,
         if (wavePoints == 0) {
             return movePoints;
         }
-        if (wave >= kMaxWaves) {
+        if (wave >= maxWaves) {
             return std::nullopt;
         }
         movePoints += wavePoints;
@@ -253,7 +255,11 @@ std::optional<std::int32_t> RecordReplay::State::playWithWaves(const Move& move,
 }
 
 RecordReplay::RecordReplay(const std::string& gameFile, std::istream& record, bool withWaves)
-    : state_(std::make_unique<State>(record, withWaves)) {
+    : RecordReplay(gameFile, record, withWaves, kMaxWaves) {}
+
+RecordReplay::RecordReplay(const std::string& gameFile, std::istream& record, bool withWaves,
+                           std::int32_t maxWaves)
+    : state_(std::make_unique<State>(record, withWaves, maxWaves)) {
     loadGameDescription(gameFile, state_->board, state_->refill);
 }
 
@@ -307,7 +313,7 @@ bool RecordReplay::State::nextTurn(Turn& turn) {
         if (reader.next(line)) {
             throw lineNotAllowed(line, movePoints ? "the move scores nothing"
                                                   : "the move's cascade does not end within " +
-                                                        std::to_string(kMaxWaves) + " waves");
+                                                        std::to_string(maxWaves) + " waves");
         }
         finish(movePoints ? Ending::ScoredNothing : Ending::EndlessCascade);
         return true;

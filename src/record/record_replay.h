@@ -82,6 +82,11 @@ public:
     // glimmo::RuntimeException with the judge's message) and reads the record
     // from `record`.
     RecordReplay(const std::string& gameFile, std::istream& record, bool withWaves);
+    // The same with another wave bound than the judge's kMaxWaves (1 to
+    // kMaxWaves), so that tests can reach the bound of an endless cascade
+    // quickly, as resolveMoveWithinWaves does for the rules.
+    RecordReplay(const std::string& gameFile, std::istream& record, bool withWaves,
+                 std::int32_t maxWaves);
     ~RecordReplay();
     RecordReplay(const RecordReplay&) = delete;
     RecordReplay& operator=(const RecordReplay&) = delete;

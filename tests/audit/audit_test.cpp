@@ -1,5 +1,6 @@
-// The audit's verdicts: one line for a clean record of each ending, with and
-// without the judge's summary; the first difference named by file and line;
+// The audit's verdicts: one line for a clean record of each ending (the endless
+// cascade, which takes a million waves to confirm, is left to the end-to-end
+// test), with and without the judge's summary; the first difference named by file and line;
 // status 2 for a file that cannot be read or a game that is not valid.
 
 #include "audit/audit.h"
@@ -87,11 +88,6 @@ std::vector<EndingCase> endingCases() {
          3,
          {{.move = moveOf(3, 8, 4, 8)}, {.move = moveOf(1, 1, 1, 1)}},
          "zaznam.txt: 2 turns, 6 points, ended: move scored nothing"},
-        {"endless_cascade",
-         kE2eGames + "endless_cascade.txt",
-         2,
-         {{.move = moveOf(3, 8, 4, 8)}},
-         "zaznam.txt: 1 turn, 0 points, ended: endless cascade"},
     };
 }
 

@@ -27,9 +27,10 @@ using Lines = std::vector<std::string>;
 
 // Replays the whole record; returns the failure's line and message, or line
 // -1 for a record that replays clean.
-std::pair<std::int64_t, std::string> replayAll(const std::string& game, const std::string& record) {
+std::pair<std::int64_t, std::string> replayAll(const std::string& game, const std::string& record,
+                                               std::int32_t maxWaves = kMaxWaves) {
     std::istringstream in(record);
-    RecordReplay replay(game, in, false);
+    RecordReplay replay(game, in, false, maxWaves);
     Turn turn;
     try {
         while (replay.next(turn)) {
@@ -205,16 +206,17 @@ TEST_F(RecordCut, NothingFollowsAFailingMove) {
          "the move scores nothing"},
         {kE2eGames + "endless_cascade.txt",
          {{.move = moveOf(3, 8, 4, 8)}},
-         "the move's cascade does not end within 1000000 waves"},
+         "the move's cascade does not end within 100 waves"},
         {kE2eGames + "last_exchange.txt", {}, "no valid move on the board"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
-        test_support::playScriptedGame(c.game, 3, c.script);
+        const std::int32_t bound = 100;  // reached quickly by the endless cascade
+        test_support::playScriptedGame(c.game, 3, c.script, bound);
         const std::string record = readFile("zaznam.txt");
-        ASSERT_EQ(replayAll(c.game, record).first, -1);
+        ASSERT_EQ(replayAll(c.game, record, bound).first, -1);
         const std::string extra = "Pocet bodu za zvoleny tah: 3, pocet bodu celkem: 3\r\n";
-        const auto [failedLine, message] = replayAll(c.game, record + extra);
+        const auto [failedLine, message] = replayAll(c.game, record + extra, bound);
         EXPECT_EQ(failedLine, static_cast<std::int64_t>(splitLines(record).size() + 1));
         EXPECT_EQ(message, "expected end of record (" + c.reason + "), found '" +
                                extra.substr(0, extra.size() - 2) + "'");

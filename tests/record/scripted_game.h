@@ -73,8 +73,10 @@ struct ScriptedEnd {
 
 // Plays `gameFile` with `moveCount` moves, turn k answered by script[k - 1]
 // (turns beyond the script play the first scoring exchange); writes zaznam.txt.
+// `maxWaves` is the judge's wave bound, smaller only to reach it quickly.
 inline ScriptedEnd playScriptedGame(const std::string& gameFile, std::int32_t moveCount,
-                                    const std::vector<ScriptedTurn>& script = {}) {
+                                    const std::vector<ScriptedTurn>& script = {},
+                                    std::int32_t maxWaves = kMaxWaves) {
     Board board;
     RefillColumns refill;
     loadGameDescription(gameFile, board, refill);
@@ -104,7 +106,7 @@ inline ScriptedEnd playScriptedGame(const std::string& gameFile, std::int32_t mo
         record.writeMove(move);
         std::int32_t points = 0;
         try {
-            points = resolveMove(board, refill, move);
+            points = resolveMoveWithinWaves(board, refill, move, maxWaves);
         } catch (const RuntimeException& endless) {
             return failed(endless.what());
         }
