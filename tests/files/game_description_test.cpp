@@ -230,7 +230,8 @@ TEST_F(GameDescriptionFile, RefillLineOfAThousandDigits) {
     Board board;
     RefillColumns refill;
     ASSERT_EQ(loadMessage("game.txt", board, refill), "");
-    EXPECT_EQ(refill[7].sequence, coloursOf(digits));
+    // Only the colours that can ever be dealt are kept.
+    EXPECT_EQ(refill[7].sequence, coloursOf(digits.substr(0, kDealtColourCount)));
 }
 
 TEST_F(GameDescriptionFile, NulIsSplicedIntoTheMessage) {
