@@ -66,8 +66,20 @@ bool writeText(const fs::path& file, const std::string& text) {
 
 bool isAlive(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
 
+std::vector<pid_t> membersOf(const std::string& procsFile) {
+    std::ifstream in(procsFile);
+    std::vector<pid_t> members;
+    long pid = 0;
+    while (in >> pid) {
+        members.push_back(static_cast<pid_t>(pid));
+    }
+    return members;
+}
+
 // Cgroups named after a sandbox process that no longer exists, left behind
-// when that process was killed; rmdir removes only empty ones.
+// when that process was killed: whatever still runs in one is killed (a
+// sandbox killed while it was being set up may leave its init waiting), and
+// the empty cgroup is removed.
 void removeAbandoned(const fs::path& parent) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(parent, error)) {
@@ -77,19 +89,12 @@ void removeAbandoned(const fs::path& parent) {
         }
         const long owner = std::atol(name.c_str() + std::char_traits<char>::length(kNamePrefix));
         if (owner > 0 && !isAlive(static_cast<pid_t>(owner))) {
+            for (const pid_t member : membersOf((entry.path() / "cgroup.procs").string())) {
+                kill(member, SIGKILL);
+            }
             rmdir(entry.path().c_str());
         }
     }
-}
-
-std::vector<pid_t> membersOf(const std::string& procsFile) {
-    std::ifstream in(procsFile);
-    std::vector<pid_t> members;
-    long pid = 0;
-    while (in >> pid) {
-        members.push_back(static_cast<pid_t>(pid));
-    }
-    return members;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "e2e/judge_process.h"
+#include "e2e/sandbox/processes.h"
 #include "support/scratch_directory.h"
 
 namespace glimmo::e2e {
@@ -32,30 +33,6 @@ const std::string kFairPlayer =
 
 const std::string kOneMovePlayed = "Pocet uspesne odehranych tahu: 1\n";
 const std::string kNoMovePlayed = "Pocet uspesne odehranych tahu: 0\n";
-
-// Every process whose command line holds `token`.
-std::vector<std::string> processesHolding(const std::string& token) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::string commandLine;
-        try {
-            commandLine = readFile(entry.path().string() + "/cmdline");
-        } catch (const std::exception&) {
-            continue;  // ended meanwhile
-        }
-        for (char& c : commandLine) {
-            c = c == '\0' ? ' ' : c;
-        }
-        if (commandLine.find(token) != std::string::npos) {
-            found.push_back(name + ": " + commandLine);
-        }
-    }
-    return found;
-}
 
 // A listening TCP socket on 127.0.0.1, closed when the test ends.
 class LocalListener {
