@@ -135,10 +135,14 @@ private:
     }
 
     void noteFirstInvalid(const char* bytes, std::size_t count) {
-        bool any = false;
-        for (std::size_t i = 0; i < count; ++i) {  // no early exit: the common case is fast
-            any |= isNoColourDigit(bytes[i]);
+        // Colour digits map to 0 to 5; the largest value tells whether any
+        // other byte is there, in a loop without early exit that the compiler
+        // can vectorise.
+        unsigned char largest = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            largest = std::max(largest, static_cast<unsigned char>(bytes[i] - '1'));
         }
+        const bool any = largest >= kColourCount;
         if (!any) {
             return;
         }
