@@ -1,14 +1,11 @@
 #include "sandbox/bubblewrap_arguments.h"
 
-#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
 namespace glimmo::sandbox {
 
 namespace {
-
-constexpr std::int64_t kBytesPerMib = 1024 * 1024;
 
 // The system's programs and libraries. On a merged /usr the others are links
 // into /usr; where one is missing, nothing is made for it.
@@ -43,10 +40,8 @@ void addSystemDirectory(std::vector<std::string>& arguments, const std::string& 
 
 }  // namespace
 
-std::vector<std::string> limitOptions(const SandboxLimits& limits) {
-    return {"--as=" + std::to_string(limits.memoryMib * kBytesPerMib),
-            "--nproc=" + std::to_string(limits.processes + 1),
-            "--fsize=" + std::to_string(limits.fileSizeMib * kBytesPerMib)};
+std::string processLimitOption(const SandboxLimits& limits) {
+    return "--nproc=" + std::to_string(limits.processes + 1);
 }
 
 std::vector<std::string> bubblewrapArguments(const SandboxRequest& request,
@@ -70,10 +65,11 @@ std::vector<std::string> bubblewrapArguments(const SandboxRequest& request,
         arguments.insert(arguments.end(),
                          {"--json-status-fd", std::to_string(place.statusDescriptor)});
     }
-    arguments.insert(arguments.end(), {"--", request.prlimitPath});
-    const std::vector<std::string> limits = limitOptions(request.limits);
-    arguments.insert(arguments.end(), limits.begin(), limits.end());
     arguments.emplace_back("--");
+    if (place.processLimitInside) {
+        arguments.insert(arguments.end(),
+                         {request.prlimitPath, processLimitOption(request.limits), "--"});
+    }
     arguments.insert(arguments.end(), request.command.begin(), request.command.end());
     return arguments;
 }

@@ -14,6 +14,10 @@ namespace glimmo::sandbox {
 struct SandboxPlace {
     std::string workingDirectory;  // absolute
     int statusDescriptor = -1;
+    // Whether the process count is bounded inside the sandbox, by prlimit
+    // (RLIMIT_NPROC counts per user and namespace, so it must be set once the
+    // sandbox's user namespace exists), or outside it, by a pids cgroup.
+    bool processLimitInside = true;
 };
 
 // Everything after the program name: the system's directories read-only
@@ -22,14 +26,14 @@ struct SandboxPlace {
 // interpreters need, a fresh /proc, a minimal /dev and an empty /tmp; the
 // working directory read-write; each allowed path read-only; every namespace
 // unshared (user, process, network, IPC, UTS, cgroup), no capabilities, a
-// session of its own; then prlimit, which sets the limits and runs the
-// command. `allowedPaths` are taken as absolute paths.
+// session of its own; then the command, through prlimit, which sets the
+// process limit, where that is set inside. `allowedPaths` are taken as
+// absolute paths.
 std::vector<std::string> bubblewrapArguments(const SandboxRequest& request,
                                              const SandboxPlace& place);
 
-// The hard and soft limits, as prlimit options: bytes of address space and
-// of any file, and processes. The process count allows one more than asked
-// for, the sandbox's own init, which runs as the same user.
-std::vector<std::string> limitOptions(const SandboxLimits& limits);
+// The process limit as a prlimit option, hard and soft: one more than asked
+// for, for the sandbox's own init, which runs as the same user.
+std::string processLimitOption(const SandboxLimits& limits);
 
 }  // namespace glimmo::sandbox

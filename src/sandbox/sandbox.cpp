@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -31,6 +32,7 @@ constexpr int kSignalStatusBase = 128;
 constexpr std::int64_t kBubblewrapProcesses = 2;
 // Where bubblewrap finds the write end of the status pipe.
 constexpr int kStatusDescriptor = STDERR_FILENO + 1;
+constexpr rlim_t kBytesPerMib = 1024 * 1024;
 
 std::string refusal(const std::string& why) {
     return "glimmo sandbox: cannot make a sandbox: " + why + "; the command was not run";
@@ -84,8 +86,26 @@ std::vector<char*> argumentPointers(std::vector<std::string>& arguments) {
 // status pipe reaches bubblewrap; the child dies with this process, so that
 // killing `glimmo sandbox` ends the sandbox; it joins the pids cgroup if there
 // is one. Then bubblewrap replaces it.
+// Address space and file size, hard and soft; bubblewrap and everything it
+// starts inherit them.
+void setLimits(const SandboxLimits& limits) {
+    const auto bytes = [](std::int64_t mib) {
+        const auto limit = static_cast<std::uint64_t>(mib);
+        const rlim_t value = limit > RLIM_INFINITY / kBytesPerMib
+                                 ? RLIM_INFINITY
+                                 : static_cast<rlim_t>(limit) * kBytesPerMib;
+        return rlimit{value, value};
+    };
+    const rlimit memory = bytes(limits.memoryMib);
+    const rlimit fileSize = bytes(limits.fileSizeMib);
+    if (setrlimit(RLIMIT_AS, &memory) != 0 || setrlimit(RLIMIT_FSIZE, &fileSize) != 0) {
+        _exit(kRefusedStatus);
+    }
+}
+
 [[noreturn]] void startBubblewrap(const std::string& bubblewrap, std::vector<char*>& argv,
-                                  int statusWriter, const ProcessCgroup* cgroup, pid_t parent) {
+                                  int statusWriter, const ProcessCgroup* cgroup, pid_t parent,
+                                  const SandboxLimits& limits) {
     prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
     if (getppid() != parent) {
         _exit(kRefusedStatus);
@@ -99,6 +119,7 @@ std::vector<char*> argumentPointers(std::vector<std::string>& arguments) {
         _exit(kRefusedStatus);
     }
     closefrom(kStatusDescriptor + 1);
+    setLimits(limits);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -163,8 +184,8 @@ int runSandboxed(const SandboxRequest& request, std::string& err) {
     }
     SandboxRequest absolute = request;
     absolute.allowedPaths = absolutePaths(request.allowedPaths);
-    std::vector<std::string> arguments =
-        bubblewrapArguments(absolute, SandboxPlace{workingDirectory, kStatusDescriptor});
+    std::vector<std::string> arguments = bubblewrapArguments(
+        absolute, SandboxPlace{workingDirectory, kStatusDescriptor, !cgroup.has_value()});
     arguments.insert(arguments.begin(), "bwrap");
     std::vector<char*> argv = argumentPointers(arguments);
 
@@ -173,7 +194,7 @@ int runSandboxed(const SandboxRequest& request, std::string& err) {
     if (child == 0) {
         close(status[0]);
         startBubblewrap(request.bubblewrapPath, argv, status[1], cgroup ? &*cgroup : nullptr,
-                        parent);
+                        parent, request.limits);
     }
     close(status[1]);
     if (child < 0) {

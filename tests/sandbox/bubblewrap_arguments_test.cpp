@@ -60,19 +60,24 @@ TEST(BubblewrapArguments, FileSystemView) {
     EXPECT_LT(work, allowed);
 }
 
-TEST(BubblewrapArguments, LimitsThenTheCommandUnchanged) {
-    const Arguments arguments = bubblewrapArguments(sampleRequest(), {"/work/game", 3});
-    const Arguments tail = {
-        "--", "/usr/bin/prlimit", "--as=536870912", "--nproc=11", "--fsize=3145728",
-        "--", "/players/p/run",   "--fast",         "a b"};
-    ASSERT_GE(arguments.size(), tail.size());
+TEST(BubblewrapArguments, ProcessLimitThenTheCommandUnchanged) {
+    const Arguments inside = bubblewrapArguments(sampleRequest(), {"/work/game", 3, true});
+    const Arguments withPrlimit = {
+        "--", "/usr/bin/prlimit", "--nproc=11", "--", "/players/p/run", "--fast", "a b"};
+    ASSERT_GE(inside.size(), withPrlimit.size());
+    EXPECT_TRUE(std::equal(withPrlimit.begin(), withPrlimit.end(),
+                           inside.end() - static_cast<long>(withPrlimit.size())));
+
+    // With the processes bounded by a cgroup, bubblewrap runs the command itself.
+    const Arguments outside = bubblewrapArguments(sampleRequest(), {"/work/game", 3, false});
+    const Arguments direct = {"--die-with-parent", "--json-status-fd", "3",  "--",
+                              "/players/p/run",    "--fast",           "a b"};
     EXPECT_TRUE(
-        std::equal(tail.begin(), tail.end(), arguments.end() - static_cast<long>(tail.size())));
+        std::equal(direct.begin(), direct.end(), outside.end() - static_cast<long>(direct.size())));
 }
 
-TEST(BubblewrapArguments, DefaultLimits) {
-    EXPECT_EQ(limitOptions(SandboxLimits{}),
-              (Arguments{"--as=1073741824", "--nproc=65", "--fsize=67108864"}));
+TEST(BubblewrapArguments, DefaultProcessLimit) {
+    EXPECT_EQ(processLimitOption(SandboxLimits{}), "--nproc=65");
 }
 
 }  // namespace

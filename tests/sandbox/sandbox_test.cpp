@@ -62,6 +62,16 @@ TEST_F(RunSandboxed, SeesAndWritesOnlyWhatItMay) {
     EXPECT_EQ(readFile("made.txt"), "made\n");
 }
 
+TEST_F(RunSandboxed, LimitsReachTheCommand) {
+    SandboxRequest request = requestFor(
+        "[ $(ulimit -v) = 524288 ] && [ $(ulimit -f) = 6144 ] || exit 20; "
+        "head -c 4M /dev/zero > four; exit 0");
+    request.limits = {512, 10, 3};
+    std::string err;
+    EXPECT_EQ(runSandboxed(request, err), 0) << err;
+    EXPECT_EQ(fs::file_size("four"), 3u << 20);
+}
+
 TEST_F(RunSandboxed, RefusesWithoutRunningTheCommand) {
     const std::string marker = (directory() / "ran").string();
     SandboxRequest noNamespaces = requestFor("touch " + marker);
