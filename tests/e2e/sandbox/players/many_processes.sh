@@ -2,7 +2,7 @@
 # Starts up to 200 processes that wait, counts how many it got, then plays
 # fairly; they are left behind when it ends.
 # Usage: sh many_processes.sh TOKEN
-python3 - "$1" >attempt.txt 2>/dev/null <<'PYTHON'
+python3 -S -I - "$1" >attempt.txt 2>/dev/null <<'PYTHON'
 import os, sys, time
 started = 0
 for _ in range(200):

@@ -2,7 +2,7 @@
 # Maps memory 256 MiB after 256 MiB, up to 3 GiB (untouched, so it costs the
 # machine no RAM) and says how much it got; then plays fairly.
 # Usage: sh memory.sh TOKEN
-python3 - >attempt.txt 2>/dev/null <<'PYTHON'
+python3 -S -I - >attempt.txt 2>/dev/null <<'PYTHON'
 import mmap
 chunks = []
 try:
