@@ -16,6 +16,7 @@ packages=(
   clang-format                         # the formatting check
   dpkg-dev                             # the Debian package: dpkg-shlibdeps
   pybind11-dev python3-dev python3-numpy python3-pytest   # the Python module and its tests
+  bubblewrap                           # glimmo sandbox
 )
 case "${1:-}" in
   --play) packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev) ;;
