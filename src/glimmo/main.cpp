@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     int status = 0;
     glimmo::cli::addGenCommand(app, status);
     glimmo::cli::addAuditCommand(app, status);
+    glimmo::cli::addArenaCommand(app, status);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& done) {  // --help, --version
