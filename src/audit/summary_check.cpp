@@ -1,0 +1,112 @@
+#include "audit/summary_check.h"
+
+#include <array>
+#include <deque>
+#include <string_view>
+
+#include "record/end_messages.h"
+#include "record/record_lines.h"
+
+namespace glimmo::audit {
+
+namespace {
+
+constexpr std::size_t kSummaryLines = 3;
+// Longer than any line of the judge's summary; longer lines are kept cut.
+constexpr std::size_t kMaxKeptLineBytes = 1024;
+constexpr std::string_view kMovesPlayedPrefix = "Pocet uspesne odehranych tahu: ";
+constexpr std::string_view kPointsPrefix = "Pocet ziskanych bodu: ";
+
+struct SummaryLine {
+    std::string bytes;  // with its LF, if any; at most kMaxKeptLineBytes
+    std::int64_t number = 0;
+};
+
+// The last three lines of the summary and the number of the last one.
+class SummaryTail {
+public:
+    explicit SummaryTail(std::istream& in) {
+        std::streambuf* source = in.rdbuf();
+        std::array<char, 65536> buffer;
+        SummaryLine current;
+        bool open = false;
+        while (source != nullptr) {
+            const std::streamsize count =
+                source->sgetn(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            if (count <= 0) {
+                break;
+            }
+            for (const char ch : std::string_view(buffer.data(), static_cast<std::size_t>(count))) {
+                if (!open) {
+                    current = SummaryLine{"", ++lineCount};
+                    open = true;
+                }
+                if (current.bytes.size() < kMaxKeptLineBytes) {
+                    current.bytes += ch;
+                }
+                if (ch == '\n') {
+                    keep(std::move(current));
+                    open = false;
+                }
+            }
+        }
+        if (open) {
+            keep(std::move(current));
+        }
+    }
+
+    std::deque<SummaryLine> lines;
+    std::int64_t lineCount = 0;
+
+private:
+    void keep(SummaryLine line) {
+        lines.push_back(std::move(line));
+        if (lines.size() > kSummaryLines) {
+            lines.pop_front();
+        }
+    }
+};
+
+SummaryDifference differs(const SummaryLine& line, std::string expected) {
+    std::string_view found = line.bytes;
+    if (found.ends_with('\n')) {
+        found.remove_suffix(1);
+    } else {
+        expected += '\n';
+    }
+    return {line.number, "expected '" + record::shownLine(expected) + "', found '" +
+                             record::shownLine(found) + "'"};
+}
+
+std::optional<SummaryDifference> checkLine(const SummaryLine& line, const std::string& expected) {
+    if (line.bytes == expected + '\n') {
+        return std::nullopt;
+    }
+    return differs(line, expected);
+}
+
+}  // namespace
+
+std::optional<SummaryDifference> checkSummary(std::istream& summary, const RecordedEnd& end) {
+    const SummaryTail tail(summary);
+    if (tail.lines.size() < kSummaryLines) {
+        return SummaryDifference{0, "expected the judge's closing summary of three lines, found " +
+                                        std::to_string(tail.lines.size()) +
+                                        (tail.lines.size() == 1 ? " line" : " lines")};
+    }
+    const SummaryLine& message = tail.lines[0];
+    const std::string_view text =
+        std::string_view(message.bytes)
+            .substr(
+                0, message.bytes.ends_with('\n') ? message.bytes.size() - 1 : message.bytes.size());
+    if (!message.bytes.ends_with('\n') || !record::endMessageFits(end.ending, text, end.noTurn)) {
+        return differs(message, record::expectedEndMessage(end.ending, end.noTurn));
+    }
+    if (auto difference = checkLine(
+            tail.lines[1], std::string(kMovesPlayedPrefix) + std::to_string(end.movesPlayed))) {
+        return difference;
+    }
+    return checkLine(tail.lines[2], std::string(kPointsPrefix) + std::to_string(end.points));
+}
+
+}  // namespace glimmo::audit

@@ -1,0 +1,154 @@
+#include "record/end_messages.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+
+#include "record/record_lines.h"
+#include "rules/resolve.h"
+
+namespace glimmo::record {
+
+namespace {
+
+constexpr std::string_view kTimeLimitPrefix =
+    "Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: ";
+constexpr std::string_view kTimeLimitSuffix = "ms!";
+constexpr std::string_view kScoredNothingMessage =
+    "Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!";
+// The messages of a move that could not be read from vystup.txt.
+constexpr std::array<std::string_view, 4> kNoMoveMessages = {
+    "Nelze otevrit soubor vystup.txt, zvoleny prikaz ho nevytvoril!",
+    "Nelze nacist radek s popisem tahu!",
+    "Radek s popisem tahu neobsahuje 4 kladna cisla!",
+    "Radek s popisem tahu obsahuje vice nez 4 cisla!",
+};
+constexpr std::array<std::string_view, 2> kCoordinatePrefixes = {
+    "Popis tahu obsahuje neplatnou souradnici radku '",
+    "Popis tahu obsahuje neplatnou souradnici sloupce '",
+};
+constexpr std::string_view kCoordinateSuffix = "'!";
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// A signed decimal as the judge writes it: no plus sign, no leading zeros, no
+// "-0", within the type's range.
+template <typename Integer>
+bool readPlainDecimal(std::string_view text, Integer& value) {
+    const std::string_view digits = text.substr(text.starts_with('-') ? 1 : 0);
+    if (digits.empty() || (digits.size() > 1 && digits.front() == '0') || text == "-0") {
+        return false;
+    }
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// "<prefix><number><suffix>" with a plain decimal number between; the number
+// is returned in `value`.
+template <typename Integer>
+bool readFramedNumber(std::string_view text, std::string_view prefix, std::string_view suffix,
+                      Integer& value) {
+    if (!startsWith(text, prefix) || !text.ends_with(suffix) ||
+        text.size() < prefix.size() + suffix.size()) {
+        return false;
+    }
+    text.remove_prefix(prefix.size());
+    text.remove_suffix(suffix.size());
+    return readPlainDecimal(text, value);
+}
+
+bool isTimeLimitFailure(std::string_view failure) {
+    std::int64_t runTime = 0;
+    return readFramedNumber(failure, kTimeLimitPrefix, kTimeLimitSuffix, runTime) &&
+           runTime > kRunTimeLimitMs;
+}
+
+bool isNoMoveFailure(std::string_view failure) {
+    for (const std::string_view message : kNoMoveMessages) {
+        if (failure == message) {
+            return true;
+        }
+    }
+    for (const std::string_view prefix : kCoordinatePrefixes) {
+        std::int32_t value = 0;
+        if (readFramedNumber(failure, prefix, kCoordinateSuffix, value) &&
+            (value < 1 || value > kBoardSize)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool failureFits(Ending ending, std::string_view failure) {
+    switch (ending) {
+        case Ending::TimeLimit:
+            return isTimeLimitFailure(failure);
+        case Ending::NoMove:
+            return isNoMoveFailure(failure);
+        case Ending::ScoredNothing:
+            return failure == kScoredNothingMessage;
+        case Ending::EndlessCascade:
+            return failure == kEndlessCascadeMessage;
+        case Ending::MovesUsedUp:
+        case Ending::NoValidMove:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string_view endingName(Ending ending) {
+    switch (ending) {
+        case Ending::MovesUsedUp:
+            return "moves used up";
+        case Ending::NoValidMove:
+            return "no valid move left";
+        case Ending::TimeLimit:
+            return "player over the time limit";
+        case Ending::NoMove:
+            return "no move read from vystup.txt";
+        case Ending::ScoredNothing:
+            return "move scored nothing";
+        case Ending::EndlessCascade:
+            return "endless cascade";
+    }
+    return "unknown";
+}
+
+bool endMessageFits(Ending ending, std::string_view message, bool noTurn) {
+    if (message == kMovesUsedUpMessage) {
+        return ending == Ending::MovesUsedUp || noTurn;
+    }
+    if (message == kNoValidMoveMessage) {
+        return ending == Ending::NoValidMove;
+    }
+    return startsWith(message, kFailureEndPrefix) &&
+           failureFits(ending, message.substr(kFailureEndPrefix.size()));
+}
+
+std::string expectedEndMessage(Ending ending, bool noTurn) {
+    const std::string failure(kFailureEndPrefix);
+    switch (ending) {
+        case Ending::MovesUsedUp:
+            return std::string(kMovesUsedUpMessage);
+        case Ending::NoValidMove:
+            return noTurn ? std::string(kNoValidMoveMessage) + "' or '" +
+                                std::string(kMovesUsedUpMessage)
+                          : std::string(kNoValidMoveMessage);
+        case Ending::TimeLimit:
+            return failure + std::string(kTimeLimitPrefix) + "<run time above 5000>" +
+                   std::string(kTimeLimitSuffix);
+        case Ending::NoMove:
+            return failure + "<a message about vystup.txt or its move line>";
+        case Ending::ScoredNothing:
+            return failure + std::string(kScoredNothingMessage);
+        case Ending::EndlessCascade:
+            return failure + kEndlessCascadeMessage;
+    }
+    return "";
+}
+
+}  // namespace glimmo::record

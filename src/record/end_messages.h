@@ -1,0 +1,34 @@
+#pragma once
+
+// How a recorded game's end is named, and which end messages of the judge's
+// closing summary fit it.
+
+#include <string>
+#include <string_view>
+
+#include "record/record_replay.h"
+
+namespace glimmo::record {
+
+inline constexpr std::string_view kMovesUsedUpMessage =
+    "Hra byla ukoncena po vycerpani poctu tahu.";
+inline constexpr std::string_view kNoValidMoveMessage =
+    "Hra byla ukoncena, protoze nejsou k dispozici zadne platne tahy.";
+inline constexpr std::string_view kFailureEndPrefix = "Hra byla ukoncena z duvodu chyby: ";
+
+// A few words for the verdict line: "moves used up", "no valid move left", ...
+std::string_view endingName(Ending ending);
+
+// Whether the judge ends a game that ended so with this end message (the first
+// line of its closing summary, without the line end). A failure ending takes
+// the failure prefix and one of the judge's messages for that kind of failure;
+// for TimeLimit the run time in it must lie above the limit. `noTurn` is a
+// record without any turn: the judge's check of the move count comes before
+// the valid-move search, so such a record also fits the moves-used-up message.
+bool endMessageFits(Ending ending, std::string_view message, bool noTurn);
+
+// The end message (or its form, with <...> for the parts that vary) shown as
+// the expected text when the summary's message does not fit.
+std::string expectedEndMessage(Ending ending, bool noTurn);
+
+}  // namespace glimmo::record

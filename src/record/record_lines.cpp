@@ -1,0 +1,86 @@
+#include "record/record_lines.h"
+
+#include <cstdio>
+
+namespace glimmo::record {
+
+namespace {
+
+constexpr std::size_t kMaxShownBytes = 100;
+
+char digit(Colour colour) { return static_cast<char>('0' + colour); }
+
+std::string oneBased(std::uint8_t value) { return std::to_string(value + 1); }
+
+std::string withLineEnd(std::string text) {
+    text += kLineEnd;
+    return text;
+}
+
+}  // namespace
+
+std::string headerLine(std::int32_t remainingMoves) {
+    return withLineEnd(std::string(kHeaderPrefix) + std::to_string(remainingMoves));
+}
+
+std::string boardLine(const Board& board, int row) {
+    std::string line(kBoardSize, '0');
+    for (int column = 0; column < kBoardSize; ++column) {
+        line[static_cast<std::size_t>(column)] = digit(board.at(row, column));
+    }
+    return withLineEnd(std::move(line));
+}
+
+std::string boardText(const Board& board) {
+    std::string text;
+    text.reserve(kBoardSize * (kBoardSize + kLineEnd.size()));
+    for (int row = 0; row < kBoardSize; ++row) {
+        text += boardLine(board, row);
+    }
+    return text;
+}
+
+std::string runTimeLine(std::int64_t milliseconds) {
+    return withLineEnd(std::string(kRunTimePrefix) + std::to_string(milliseconds) +
+                       std::string(kRunTimeSuffix));
+}
+
+std::string moveLine(const Move& move) {
+    return withLineEnd(std::string(kMovePrefix) + oneBased(move.column1) + ' ' +
+                       oneBased(move.row1) + ' ' + oneBased(move.column2) + ' ' +
+                       oneBased(move.row2));
+}
+
+std::string pointsLine(std::int32_t movePoints, std::int32_t total) {
+    return withLineEnd(std::string(kPointsPrefix) + std::to_string(movePoints) +
+                       std::string(kPointsMiddle) + std::to_string(total));
+}
+
+std::string shownLine(std::string_view bytes) {
+    std::string shown;
+    const bool cut = bytes.size() > kMaxShownBytes;
+    for (const char ch : bytes.substr(0, kMaxShownBytes)) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '\\') {
+            shown += "\\\\";
+        } else if (ch == '\r') {
+            shown += "\\r";
+        } else if (ch == '\n') {
+            shown += "\\n";
+        } else if (ch == '\t') {
+            shown += "\\t";
+        } else if (byte >= 0x20 && byte < 0x7f) {
+            shown += ch;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        }
+    }
+    if (cut) {
+        shown += "...";
+    }
+    return shown;
+}
+
+}  // namespace glimmo::record
