@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "arena/arena_audit.h"
 #include "arena/arena_error.h"
 #include "arena/arena_plan.h"
 #include "arena/arena_report.h"
@@ -40,6 +42,7 @@ struct ArenaSettings {
     std::string judge;
     std::string shard = "0/1";
     bool quiet = false;
+    bool audit = false;
     bool sandbox = false;
     arena::SandboxLimits limits;
 };
@@ -47,6 +50,7 @@ struct ArenaSettings {
 struct ReportSettings {
     std::vector<std::string> directories;
     std::string format = "table";
+    bool audit = false;
 };
 
 // The cores this process may run on (under Slurm: the ones allotted).
@@ -105,9 +109,14 @@ arena::ArenaPlan planOf(const ArenaSettings& settings) {
                            arena::parseShard(settings.shard));
 }
 
-void printTable(const std::vector<std::string>& directories, arena::ReportFormat format) {
+void printTable(const std::vector<std::string>& directories, arena::ReportFormat format,
+                bool audit) {
     const auto loaded = arena::loadArenaResults(directories);
-    arena::writeReport(arena::rankPlayers(loaded.results, std::nullopt), format, std::cout);
+    std::optional<std::map<std::string, std::size_t>> auditFailures;
+    if (audit) {
+        auditFailures = arena::auditResults(loaded, std::cerr);
+    }
+    arena::writeReport(arena::rankPlayers(loaded.results, auditFailures), format, std::cout);
     if (const std::size_t missing = arena::missingGames(loaded); missing > 0) {
         std::cerr << "glimmo arena: " << missing << " of the arena's games have no result yet"
                   << std::endl;
@@ -135,7 +144,7 @@ int runArenaCommand(const ArenaSettings& settings) {
     arena::prepareArenaDirectory(plan, settings.out);
     std::signal(SIGPIPE, SIG_IGN);
     const arena::ArenaOutcome outcome = arena::runArena(plan, options, std::cerr);
-    printTable({settings.out}, arena::ReportFormat::Table);
+    printTable({settings.out}, arena::ReportFormat::Table, settings.audit);
     return outcome.stopSignal == 0 ? 0 : 128 + outcome.stopSignal;
 }
 
@@ -190,6 +199,8 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
     command->add_option("--shard", settings->shard,
                         "K/N: only the pairs whose position modulo N is K");
     command->add_flag("--quiet", settings->quiet, "No progress line");
+    command->add_flag("--audit", settings->audit,
+                      "Audit every finished game's record and count failures in the table");
     auto* sandbox =
         command->add_flag("--sandbox", settings->sandbox, "Run every player in glimmo sandbox");
     command
@@ -214,9 +225,11 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
     reportCommand->add_option("--format", report->format, "table, csv or json")
         ->check(CLI::IsMember({"table", "csv", "json"}))
         ->capture_default_str();
+    reportCommand->add_flag("--audit", report->audit,
+                            "Audit every game's record and count failures in the table");
     reportCommand->callback([report, &status] {
         status = reportingProblems("glimmo arena report", [&] {
-            printTable(report->directories, formatOf(report->format));
+            printTable(report->directories, formatOf(report->format), report->audit);
             return 0;
         });
     });

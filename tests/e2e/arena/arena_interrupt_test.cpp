@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -39,28 +40,33 @@ TEST_F(ArenaInterruptTest, KilledAndResumedEqualsUninterrupted) {
     ASSERT_EQ(reference.exitStatus, 0) << reference.err;
 
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> delayMs(20, 700);
-    const std::vector<int> signals = {SIGINT, SIGTERM, SIGKILL};
-    for (int round = 0; round < GLIMMO_ARENA_KILL_ROUNDS; ++round) {
-        const int signal = signals[static_cast<std::size_t>(round) % signals.size()];
-        const pid_t pid = startArena(into("interrupted"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
-        kill(pid, signal);
-        const int status = waitForProgram(pid);
-        // It may have finished before the signal came.
-        if (status != 0) {
-            EXPECT_EQ(status, 128 + signal) << readFile(root() + "/arena.err");
+    std::uniform_int_distribution<int> delayMs(10, 500);
+    std::vector<int> signals = {SIGINT, SIGTERM, SIGKILL};
+    // Each series starts a fresh directory, stops it with each signal in turn
+    // (resuming after each) and finally lets it finish.
+    for (int series = 0; series < GLIMMO_ARENA_KILL_SERIES; ++series) {
+        const std::string out = "interrupted-" + std::to_string(series);
+        std::shuffle(signals.begin(), signals.end(), random);
+        for (const int signal : signals) {
+            const pid_t pid = startArena(into(out));
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+            kill(pid, signal);
+            const int status = waitForProgram(pid);
+            if (status != 0) {  // 0: it finished before the signal came
+                EXPECT_EQ(status, 128 + signal) << readFile(root() + "/arena.err");
+            }
+            EXPECT_EQ(processesLeftUnder(root(), 10), std::vector<pid_t>{})
+                << "after signal " << signal;
+            const auto lines = resultsWithoutTimes(root() + "/" + out);
+            EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size());
         }
-        EXPECT_EQ(processesLeftUnder(root(), 10), std::vector<pid_t>{})
-            << "after signal " << signal;
-        const auto lines = resultsWithoutTimes(root() + "/interrupted");
-        EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size());
+        const auto finish = arena(into(out));
+        ASSERT_EQ(finish.exitStatus, 0) << finish.err;
+        EXPECT_EQ(resultsWithoutTimes(root() + "/" + out),
+                  resultsWithoutTimes(root() + "/reference"))
+            << out;
+        EXPECT_EQ(processesUnder(root()), std::vector<pid_t>{});
     }
-    const auto finish = arena(into("interrupted"));
-    ASSERT_EQ(finish.exitStatus, 0) << finish.err;
-    EXPECT_EQ(resultsWithoutTimes(root() + "/interrupted"),
-              resultsWithoutTimes(root() + "/reference"));
-    EXPECT_EQ(processesUnder(root()), std::vector<pid_t>{});
 }
 
 TEST_F(ArenaInterruptTest, InterruptedArenaShowsTheTableOfWhatFinished) {

@@ -17,6 +17,26 @@ namespace glimmo::e2e {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The process's command line ("" when it is gone or a zombie).
+std::string commandLineOf(const std::string& processDirectory) {
+    const int fd = open((processDirectory + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return "";
+    }
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return text;
+}
+
+}  // namespace
+
 std::vector<std::string> emulated(const std::string& program) {
     const std::string emulator = GLIMMO_EMULATOR;
     if (emulator.empty()) {
@@ -88,7 +108,7 @@ std::vector<pid_t> processesUnder(const std::string& root) {
         if (pid == getpid()) {
             continue;
         }
-        std::string commandLine = test_support::readFile(entry.path().string() + "/cmdline");
+        const std::string commandLine = commandLineOf(entry.path().string());
         std::error_code cwdError;
         const std::string cwd = fs::read_symlink(entry.path() / "cwd", cwdError).string();
         const bool underRoot = cwd.rfind(root + "/", 0) == 0;

@@ -155,6 +155,21 @@ TEST_F(ArenaResultsTest, ResultsEqualTheJudgeRunByHandForEveryWayAGameEnds) {
     EXPECT_EQ(reportValue(report.out, "cascade", "endless_cascade"), "1");
     EXPECT_EQ(reportValue(report.out, "silent", "mean_points"), "0.00");
     EXPECT_NE(reportValue(report.out, "greedy", "max_points"), "0");
+
+    // Every record audits clean; a record changed afterwards is counted.
+    const auto audited = glimmo({"arena", "report", "arena-out", "--audit", "--format", "csv"});
+    ASSERT_EQ(audited.exitStatus, 0) << audited.err;
+    for (const auto& player : everyEnding()) {
+        EXPECT_EQ(reportValue(audited.out, player.name, "audit_failures"), "0") << audited.err;
+    }
+    const std::string record = root() + "/arena-out/runs/greedy/alternating/zaznam.txt";
+    std::string changed = readFile(record);
+    changed[changed.rfind("celkem: ") + 8] = '7';
+    writeFile(record, changed);
+    const auto tampered = glimmo({"arena", "report", "arena-out", "--audit", "--format", "csv"});
+    EXPECT_EQ(reportValue(tampered.out, "greedy", "audit_failures"), "1");
+    EXPECT_EQ(reportValue(tampered.out, "first", "audit_failures"), "0");
+    EXPECT_NE(tampered.err.find("audit: greedy/alternating: "), std::string::npos) << tampered.err;
 }
 
 TEST_F(ArenaResultsTest, ResumeRunsOnlyGamesWithoutAResultAndDropsATornLine) {
