@@ -14,6 +14,7 @@ packages=(
   python3                              # the cost benchmark
   libcli11-dev nlohmann-json3-dev      # the companion program: command line, JSON
   clang-format                         # the formatting check
+  slurm-wlm munge parallel             # the arena on a one-node Slurm cluster; its benchmark
 )
 case "${1:-}" in
   --play) packages=(cmake ninja-build g++) ;;
