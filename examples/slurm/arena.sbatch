@@ -33,6 +33,13 @@ if [ "$shard" -ge "$shards" ]; then
     echo "arena.sbatch: the array must count from 0 (task $shard of $shards)" >&2
     exit 2
 fi
+# As many games at once as the task has cores: --cpus-per-task, else the cores
+# of the job on this node ("8" or "8(x2)"), else the cores it may run on.
+jobs=${SLURM_CPUS_PER_TASK:-}
+if [ -z "$jobs" ]; then
+    jobs=${SLURM_JOB_CPUS_PER_NODE:-}
+    jobs=${jobs%%[(,]*}
+fi
+[ -n "$jobs" ] || jobs=$(nproc)
 mkdir -p "$directory"
-# nproc counts the cores this task may use, which are the ones Slurm allotted.
-exec glimmo arena --shard "$shard/$shards" --out "$directory/shard-$shard" -j "$(nproc)" "$@"
+exec glimmo arena --shard "$shard/$shards" --out "$directory/shard-$shard" -j "$jobs" "$@"
