@@ -234,7 +234,7 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
         });
     });
 
-    command->callback([command, reportCommand, settings, &status] {
+    command->callback([reportCommand, settings, &status] {
         if (reportCommand->parsed()) {
             return;
         }
@@ -243,7 +243,6 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
                 throw arena::ArenaError(
                     "--games and --player are needed (see 'glimmo arena --help')");
             }
-            (void)command;
             return runArenaCommand(*settings);
         });
     });
