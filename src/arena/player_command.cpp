@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 namespace glimmo::arena {
 
@@ -23,6 +22,53 @@ bool isSystemDirectory(const fs::path& directory) {
     return false;
 }
 
+// The command's words as the shell splits them, quotes and backslashes taken
+// away (no expansion: a word with $ or * stays as written).
+std::vector<std::string> shellWords(const std::string& command) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    char quote = 0;
+    for (std::size_t i = 0; i < command.size(); ++i) {
+        const char c = command[i];
+        if (quote == '\'') {
+            if (c == '\'') {
+                quote = 0;
+            } else {
+                word += c;
+            }
+        } else if (quote == '"') {
+            if (c == '"') {
+                quote = 0;
+            } else if (c == '\\' && i + 1 < command.size() &&
+                       std::string("$`\"\\").find(command[i + 1]) != std::string::npos) {
+                word += command[++i];
+            } else {
+                word += c;
+            }
+        } else if (c == ' ' || c == '\t' || c == '\n') {
+            if (inWord) {
+                words.push_back(word);
+                word.clear();
+                inWord = false;
+            }
+        } else {
+            inWord = true;
+            if (c == '\'' || c == '"') {
+                quote = c;
+            } else if (c == '\\' && i + 1 < command.size()) {
+                word += command[++i];
+            } else {
+                word += c;
+            }
+        }
+    }
+    if (inWord) {
+        words.push_back(word);
+    }
+    return words;
+}
+
 }  // namespace
 
 std::string shellQuote(const std::string& text) {
@@ -40,9 +86,7 @@ std::string shellQuote(const std::string& text) {
 std::vector<std::string> playerProgramDirectories(const std::string& command,
                                                   const std::string& workingDirectory) {
     std::vector<std::string> directories;
-    std::istringstream words(command);
-    std::string word;
-    while (words >> word) {
+    for (const auto& word : shellWords(command)) {
         fs::path path = word;
         if (path.is_relative()) {
             path = fs::path(workingDirectory) / path;

@@ -56,6 +56,13 @@ TEST_F(PlayerDirectoriesTest, TheDirectoriesOfTheFilesTheCommandNames) {
                                        here),
               (std::vector<std::string>{here + "/bots", here + "/bots/data"}));
     EXPECT_EQ(playerProgramDirectories("sh -c true", here), std::vector<std::string>{});
+    // Words quoted for the shell, as player commands name paths with spaces.
+    std::filesystem::create_directories("my bots");
+    writeFile("my bots/it's.sh", "");
+    EXPECT_EQ(playerProgramDirectories("sh '" + here + "/my bots/it'\\''s.sh'", here),
+              std::vector<std::string>{here + "/my bots"});
+    EXPECT_EQ(playerProgramDirectories("sh \"my bots/it's.sh\" my\\ bots/it\\'s.sh", here),
+              std::vector<std::string>{here + "/my bots"});
 }
 
 }  // namespace
