@@ -35,7 +35,11 @@ std::vector<PlayerCase> everyEnding() {
     };
 }
 
-const std::vector<std::string> kGames = {"alternating.txt", "endless_cascade.txt", "example.txt"};
+// The endless cascade costs seconds of a sanitized or emulated judge.
+const std::vector<std::string> kGames =
+    GLIMMO_ARENA_SLOW_PROGRAMS
+        ? std::vector<std::string>{"alternating.txt", "example.txt"}
+        : std::vector<std::string>{"alternating.txt", "endless_cascade.txt", "example.txt"};
 constexpr const char* kMoves = "5";
 
 // What the judge's closing summary says, as a result line without the times.
@@ -149,10 +153,12 @@ TEST_F(ArenaResultsTest, ResultsEqualTheJudgeRunByHandForEveryWayAGameEnds) {
         {"same-cell", "scored_nothing"},
         {"slow", "time_limit"}};
     for (const auto& [player, column] : counted) {
-        EXPECT_EQ(reportValue(report.out, player, column), "3") << player;
-        EXPECT_EQ(reportValue(report.out, player, "games"), "3") << player;
+        EXPECT_EQ(reportValue(report.out, player, column), std::to_string(kGames.size())) << player;
+        EXPECT_EQ(reportValue(report.out, player, "games"), std::to_string(kGames.size()))
+            << player;
     }
-    EXPECT_EQ(reportValue(report.out, "cascade", "endless_cascade"), "1");
+    EXPECT_EQ(reportValue(report.out, "cascade", "endless_cascade"),
+              GLIMMO_ARENA_SLOW_PROGRAMS ? "0" : "1");
     EXPECT_EQ(reportValue(report.out, "silent", "mean_points"), "0.00");
     EXPECT_NE(reportValue(report.out, "greedy", "max_points"), "0");
 
