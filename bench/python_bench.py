@@ -2,7 +2,10 @@
 """Times the Python module glimmo from Python, side by side in one run: the
 cost of calling an empty Python function, Game.play of random valid moves (with
 and without a copy first), Game.valid_moves, and VecGame.step for n = 1, 64 and
-1024. Each figure is the median of --repeats runs.
+1024. Times are the thread's CPU time (the machine is shared: wall time there
+measures the neighbours); every repeat runs all cases one after another, and each
+figure is the median over --repeats repeats, the ratio to the empty call taken
+within each repeat.
 
     PYTHONPATH=BUILD/python /usr/bin/python3 bench/python_bench.py [--repeats 7]
 """
@@ -37,31 +40,28 @@ def recorded_games(seed, moves_wanted):
     return games, positions
 
 
-def per_call(function, calls, repeats):
-    """Median seconds per call of function(), which makes `calls` calls."""
-    times = []
-    for _ in range(repeats):
-        start = time.perf_counter()
-        function()
-        times.append((time.perf_counter() - start) / calls)
-    return statistics.median(times)
+def per_call(function, calls):
+    """CPU seconds per call of function(), which makes `calls` calls."""
+    start = time.thread_time()
+    function()
+    return (time.thread_time() - start) / calls
 
 
 def empty(_move):
     pass
 
 
-def bench_python_calls(positions, repeats):
+def bench_python_calls(positions):
     moves = [move for _, move in positions]
 
     def run():
         for move in moves:
             empty(move)
 
-    return per_call(run, len(moves), repeats)
+    return per_call(run, len(moves))
 
 
-def bench_play(games, repeats):
+def bench_play(games):
     """Replays each recorded game from a copy of its start (one copy per game)."""
 
     def run():
@@ -70,44 +70,40 @@ def bench_play(games, repeats):
             for move in moves:
                 game.play(move)
 
-    return per_call(run, sum(len(moves) for _, moves in games), repeats)
+    return per_call(run, sum(len(moves) for _, moves in games))
 
 
-def bench_copy_play(positions, repeats):
+def bench_copy_play(positions):
     def run():
         for game, move in positions:
             game.copy().play(move)
 
-    return per_call(run, len(positions), repeats)
+    return per_call(run, len(positions))
 
 
-def bench_valid_moves(positions, repeats):
+def bench_valid_moves(positions):
     games = [game for game, _ in positions]
 
     def run():
         for game in games:
             game.valid_moves()
 
-    return per_call(run, len(games), repeats)
+    return per_call(run, len(games))
 
 
-def bench_vec_step(n, steps, repeats):
-    """Seconds per environment step of VecGame.step alone, and of the whole loop
-    with the actions chosen (first valid exchange from valid_move_mask)."""
-    step_times, loop_times = [], []
-    for _ in range(repeats):
-        vec = glimmo.VecGame(n, 1, max_steps=1000)
-        vec.reset()
-        in_step = 0.0
-        start = time.perf_counter()
-        for _ in range(steps):
-            actions = glimmo.NEIGHBOUR_EXCHANGES[vec.valid_move_mask().argmax(axis=1)]
-            before = time.perf_counter()
-            vec.step(actions)
-            in_step += time.perf_counter() - before
-        loop_times.append((time.perf_counter() - start) / (steps * n))
-        step_times.append(in_step / (steps * n))
-    return statistics.median(step_times), statistics.median(loop_times)
+def bench_vec_step(n, steps):
+    """CPU seconds per environment step of VecGame.step alone, and of the whole
+    loop with the actions chosen (first valid exchange from valid_move_mask)."""
+    vec = glimmo.VecGame(n, 1, max_steps=1000)
+    vec.reset()
+    in_step = 0.0
+    start = time.thread_time()
+    for _ in range(steps):
+        actions = glimmo.NEIGHBOUR_EXCHANGES[vec.valid_move_mask().argmax(axis=1)]
+        before = time.thread_time()
+        vec.step(actions)
+        in_step += time.thread_time() - before
+    return in_step / (steps * n), (time.thread_time() - start) / (steps * n)
 
 
 def main():
@@ -117,25 +113,34 @@ def main():
     args = parser.parse_args()
 
     games, positions = recorded_games(1, args.moves)
-    call = bench_python_calls(positions, args.repeats)
-    play = bench_play(games, args.repeats)
-    copy_play = bench_copy_play(positions, args.repeats)
-    valid = bench_valid_moves(positions, args.repeats)
-    rows = [
-        ("empty Python function call f(move)", call),
-        (f"game.play(move), {len(games)} games of random valid moves", play),
-        ("game.copy().play(move), random valid moves", copy_play),
-        ("game.valid_moves()", valid),
+    moves_played = sum(len(moves) for _, moves in games)
+    names = [
+        "empty Python function call f(move)",
+        f"game.play(move): {len(games)} games, {moves_played} random valid moves",
+        "game.copy().play(move), the same positions and moves",
+        "game.valid_moves(), the same positions",
     ]
-    print(f"{'case':58} {'median':>10} {'per second':>12} {'x empty call':>12}")
-    for name, seconds in rows:
-        print(f"{name:58} {seconds * 1e9:8.0f} ns {1 / seconds:12,.0f} {seconds / call:12.1f}")
-    for n, steps in ((1, 20000), (64, 2000), (1024, 200)):
-        step, loop = bench_vec_step(n, steps, args.repeats)
-        print(f"{'VecGame.step, n = ' + str(n) + ', per environment step':58} {step * 1e9:8.0f} ns "
-              f"{1 / step:12,.0f} {step / call:12.1f}")
-        print(f"{'  with the actions chosen from valid_move_mask':58} {loop * 1e9:8.0f} ns "
-              f"{1 / loop:12,.0f} {loop / call:12.1f}")
+    vec_cases = ((1, 20000), (64, 1000), (1024, 100))
+    for n, _ in vec_cases:
+        names.append(f"VecGame.step, n = {n}, per environment step")
+        names.append(f"  n = {n} with valid_move_mask and choosing the actions")
+    samples = {name: [] for name in names}
+    for _ in range(args.repeats):
+        figures = [
+            bench_python_calls(positions),
+            bench_play(games),
+            bench_copy_play(positions),
+            bench_valid_moves(positions),
+        ]
+        for n, steps in vec_cases:
+            figures.extend(bench_vec_step(n, steps))
+        for name, seconds in zip(names, figures):
+            samples[name].append((seconds, seconds / figures[0]))
+    print(f"{'case':62} {'median CPU':>11} {'per second':>12} {'x empty call':>12}")
+    for name in names:
+        seconds = statistics.median(s for s, _ in samples[name])
+        ratio = statistics.median(r for _, r in samples[name])
+        print(f"{name:62} {seconds * 1e9:8.0f} ns {1 / seconds:12,.0f} {ratio:12.1f}")
 
 
 if __name__ == "__main__":

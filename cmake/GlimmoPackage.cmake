@@ -29,7 +29,13 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The libraries the programs link, found by dpkg-shlibdeps; the sandbox runs bwrap.
+# The libraries the programs link, found by dpkg-shlibdeps; the sandbox runs bwrap;
+# the Python module (where it is built) needs its interpreter and numpy. Build the
+# package with -DCMAKE_INSTALL_PREFIX=/usr so that the module lands in Debian's
+# module path, /usr/lib/python3/dist-packages.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "bubblewrap")
+if(GLIMMO_PYTHON_MODULE_BUILT)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${GLIMMO_PYTHON_PACKAGE_DEPENDS}")
+endif()
 include(CPack)

@@ -16,6 +16,9 @@ packages=(
   clang-format                         # the formatting check
   nodejs chromium                      # the replay page's browser test (playwright-core from npm)
   dpkg-dev                             # the Debian package: dpkg-shlibdeps
+  pybind11-dev python3-dev python3-numpy python3-pytest   # the Python module and its tests
+  bubblewrap                           # glimmo sandbox
+  slurm-wlm munge parallel             # the arena on a one-node Slurm cluster; its benchmark
 )
 case "${1:-}" in
   --play) packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev) ;;

@@ -33,4 +33,12 @@ grep -qx 'Pocet uspesne odehranych tahu: 20' "$work/game1/summary.txt" ||
 "$bin/glimmo" gen --seed 7 >"$work/game2/game.txt"
 (cd "$work/game2" && "$bin/glimmo_judge" game.txt 10 "$player" >summary.txt)
 "$bin/glimmo" audit "$work/game2/game.txt" "$work/game2/zaznam.txt" --summary "$work/game2/summary.txt"
+# The Python module, where the package has it, loads from Debian's module path.
+module_dir=$work/root/usr/lib/python3/dist-packages
+if [ -d "$module_dir" ]; then
+  PYTHONPATH=$module_dir /usr/bin/python3 -c \
+    'import glimmo, sys; g = glimmo.Game.load(sys.argv[1]); assert g.has_valid_move()' \
+    "$work/game2/game.txt"
+  echo "package: the Python module loads a game"
+fi
 echo "package: installed programs played both games"

@@ -48,6 +48,7 @@ run_config m32 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMO_WERROR=ON -DGLIMMO_M32
 # only at that optimisation level.
 echo "=== release-o3: configure and build"
 if cmake -S "$root" -B "$root/build/release-o3" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLIMMO_WERROR=ON \
+     -DCMAKE_INSTALL_PREFIX=/usr \
      >/dev/null && cmake --build "$root/build/release-o3" -j "$jobs"; then
   passed=$((passed + 1))
   echo "=== package"

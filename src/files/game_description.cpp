@@ -1,6 +1,8 @@
 #include "files/game_description.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -17,7 +19,6 @@ constexpr std::size_t kMinRefillLineLength = 8;
 // A board line that has reached this many bytes without its LF holds more than
 // 8 characters even after a trailing CR is removed, so reading stops there.
 constexpr std::size_t kBoardLineReadLimit = kBoardLineLength + 2;
-constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 
 constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
@@ -87,21 +88,121 @@ void fillBoardRow(const std::string& line, int row, Board& board) {
     }
 }
 
-// The line's bytes are already in the sequence; turns them into colours in place.
-void checkRefillLine(std::vector<Colour>& sequence, int column) {
+// A refill line as it is read: its first kDealtColourCount bytes, the only
+// ones that can ever be dealt, its whole length and its first byte that is no
+// colour digit. A 64-bit count, so that lines beyond 4 GiB are measured alike
+// on every build.
+struct RefillLine {
+    static constexpr std::uint64_t kNoPosition = std::numeric_limits<std::uint64_t>::max();
+
+    std::vector<Colour>& kept;
+    std::uint64_t length = 0;
+    std::uint64_t invalidPosition = kNoPosition;  // 0-based
+    char invalidCharacter = 0;
+    char lastCharacter = 0;
+
+    void add(const char* bytes, std::size_t count) {
+        if (count == 0) {
+            return;
+        }
+        const std::uint64_t room = kDealtColourCount > length ? kDealtColourCount - length : 0;
+        const std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(room, count));
+        kept.insert(kept.end(), bytes, bytes + keep);
+        if (invalidPosition == kNoPosition) {
+            noteFirstInvalid(bytes, count);
+        }
+        length += count;
+        lastCharacter = bytes[count - 1];
+    }
+
+    // The line is complete: a trailing CR is not part of it.
+    void dropTrailingCarriageReturn() {
+        if (length == 0 || lastCharacter != kCarriageReturn) {
+            return;
+        }
+        length -= 1;
+        if (length < kept.size()) {
+            kept.pop_back();
+        }
+        if (invalidPosition == length) {
+            invalidPosition = kNoPosition;
+        }
+    }
+
+private:
+    static bool isNoColourDigit(char character) {
+        return static_cast<unsigned char>(character - '1') >= kColourCount;
+    }
+
+    void noteFirstInvalid(const char* bytes, std::size_t count) {
+        // Colour digits map to 0 to 5; the largest value tells whether any
+        // other byte is there, in a loop without early exit that the compiler
+        // can vectorise.
+        unsigned char largest = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            largest = std::max(largest, static_cast<unsigned char>(bytes[i] - '1'));
+        }
+        const bool any = largest >= kColourCount;
+        if (!any) {
+            return;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (isNoColourDigit(bytes[i])) {
+                invalidPosition = length + i;
+                invalidCharacter = bytes[i];
+                return;
+            }
+        }
+    }
+};
+
+// Reads the next line into `line` as readLine does, however long it is, in
+// chunks of bounded size. Returns false when not a single byte (not even an
+// LF) could be read, or the stream reported a read error.
+bool readRefillLine(std::istream& in, RefillLine& line) {
+    constexpr std::streamsize kChunkSize = 64 * 1024;
+    std::vector<char> chunk(static_cast<std::size_t>(kChunkSize) + 1);
+    std::uint64_t extracted = 0;
+    for (;;) {
+        in.getline(chunk.data(), kChunkSize + 1, kLineFeed);
+        const auto count = static_cast<std::size_t>(in.gcount());
+        extracted += count;
+        if (in.bad()) {
+            return false;
+        }
+        if (in.eof()) {  // the line ends at the end of the file
+            line.add(chunk.data(), count);
+            break;
+        }
+        if (in.fail()) {  // the chunk is full and the line goes on
+            in.clear();
+            line.add(chunk.data(), count);
+            continue;
+        }
+        line.add(chunk.data(), count - 1);  // the LF was counted, not stored
+        break;
+    }
+    if (extracted == 0) {
+        return false;
+    }
+    in.clear(in.rdstate() & ~std::ios_base::failbit);
+    line.dropTrailingCarriageReturn();
+    return true;
+}
+
+void checkRefillLine(RefillLine& line, int column) {
     const std::string k = std::to_string(column + 1);
-    if (sequence.size() < kMinRefillLineLength) {
+    if (line.length < kMinRefillLineLength) {
         throw RuntimeException("Radek " + k + " popisu doplnovacich kamenu neobsahuje alespon " +
                                std::to_string(kMinRefillLineLength) + " znaku!");
     }
-    for (std::size_t position = 0; position < sequence.size(); ++position) {
-        const char character = static_cast<char>(sequence[position]);
-        if (!isColourDigit(character)) {
-            throw RuntimeException("Sloupec " + std::to_string(position + 1) + " radku " + k +
-                                   " popisu doplnovacich kamenu obsahuje neplatny znak '" +
-                                   oneByte(character) + "'!");
-        }
-        sequence[position] = colourOf(character);
+    if (line.invalidPosition != RefillLine::kNoPosition) {
+        throw RuntimeException("Sloupec " + std::to_string(line.invalidPosition + 1) + " radku " +
+                               k + " popisu doplnovacich kamenu obsahuje neplatny znak '" +
+                               oneByte(line.invalidCharacter) + "'!");
+    }
+    for (Colour& colour : line.kept) {
+        colour = colourOf(static_cast<char>(colour));
     }
 }
 
@@ -138,11 +239,13 @@ void loadBoard(std::istream& in, Board& board) {
 void loadRefillColumns(std::istream& in, RefillColumns& refill) {
     for (int column = 0; column < kBoardSize; ++column) {
         std::vector<Colour>& sequence = refill[static_cast<std::size_t>(column)].sequence;
-        if (!readLine(in, sequence, kNoLimit)) {
+        sequence.clear();
+        RefillLine line{sequence};
+        if (!readRefillLine(in, line)) {
             throw RuntimeException("Chybejici radek cislo " + std::to_string(column + 1) +
                                    " pri nacitani doplnovacich kamenu!");
         }
-        checkRefillLine(sequence, column);
+        checkRefillLine(line, column);
     }
 }
 

@@ -19,7 +19,9 @@ void loadGameDescription(const std::string& fileName, Board& board, RefillColumn
 // Leaves the stream at the start of line 9.
 void loadBoard(std::istream& in, Board& board);
 
-// Reads and checks the eight refill lines and fills the sequences.
+// Reads and checks the eight refill lines, each to its end however long it is,
+// and fills the sequences with the first kDealtColourCount colours of each, the
+// only ones that can ever be dealt.
 void loadRefillColumns(std::istream& in, RefillColumns& refill);
 
 }  // namespace glimmo

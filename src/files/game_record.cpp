@@ -1,6 +1,14 @@
 #include "files/game_record.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sstream>
 #include <string>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include "driver/runtime_exception.h"
 #include "files/player_exchange.h"
@@ -10,37 +18,181 @@ namespace glimmo {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
+constexpr mode_t kNewFileMode = 0666;
+constexpr std::size_t kBufferSize = 8192;  // what a standard file stream buffers
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 
 int oneBased(std::uint8_t value) { return value + 1; }
 
-}  // namespace
-
-GameRecord::GameRecord() : out_("zaznam.txt", std::ios::binary | std::ios::trunc) {
-    if (!out_.is_open()) {
-        throw RuntimeException("Nelze otevrit soubor zaznam.txt pro zapis!");
+// Errors while writing are not reported: what was written stays.
+// Async-signal-safe.
+void writeAll(int file, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t written = ::write(file, bytes, count);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
     }
 }
 
+// What the signal handler needs of the open record. The buffer's first
+// `*committed` bytes are whole lines; a write appends beyond them and then
+// moves the count on, so the handler never sees half a line. Emptying the
+// buffer happens with the ending signals blocked.
+struct OpenRecord {
+    int descriptor = -1;
+    const char* buffer = nullptr;
+    volatile std::sig_atomic_t* committed = nullptr;
+};
+
+OpenRecord openRecord;
+struct sigaction savedActions[kEndingSignalCount];
+bool handlersInstalled = false;
+
+sigset_t endingSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kEndingSignals) {
+        sigaddset(&set, signal);
+    }
+    return set;
+}
+
+// Writes out the buffered lines, then lets the signal end the judge as it
+// would have without this handler.
+extern "C" void writeRecordAndEnd(int signal) {
+    if (openRecord.descriptor >= 0) {
+        writeAll(openRecord.descriptor, openRecord.buffer,
+                 static_cast<std::size_t>(*openRecord.committed));
+        *openRecord.committed = 0;
+    }
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    sigaction(signal, &defaultAction, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    raise(signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    _exit(128 + signal);  // not reached: the signal ends the process once unblocked
+}
+
+// Installs the handler for every ending signal that is at its default action
+// now; one the judge was started to ignore stays ignored.
+void installHandlers() {
+    struct sigaction handler {};
+    handler.sa_handler = writeRecordAndEnd;
+    handler.sa_mask = endingSignalSet();
+    handler.sa_flags = SA_RESTART;
+    for (int i = 0; i < kEndingSignalCount; ++i) {
+        sigaction(kEndingSignals[i], nullptr, &savedActions[i]);
+        if ((savedActions[i].sa_flags & SA_SIGINFO) == 0 && savedActions[i].sa_handler == SIG_DFL) {
+            sigaction(kEndingSignals[i], &handler, nullptr);
+        }
+    }
+    handlersInstalled = true;
+}
+
+void restoreHandlers() {
+    for (int i = 0; i < kEndingSignalCount; ++i) {
+        sigaction(kEndingSignals[i], &savedActions[i], nullptr);
+    }
+    handlersInstalled = false;
+}
+
+class EndingSignalsBlocked {
+public:
+    EndingSignalsBlocked() {
+        const sigset_t set = endingSignalSet();
+        pthread_sigmask(SIG_BLOCK, &set, &saved_);
+    }
+    ~EndingSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    EndingSignalsBlocked(const EndingSignalsBlocked&) = delete;
+    EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
+
+private:
+    sigset_t saved_{};
+};
+
+}  // namespace
+
+GameRecord::GameRecord()
+    : descriptor_(::open("zaznam.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_LARGEFILE,
+                         kNewFileMode)),
+      buffer_(std::make_unique<char[]>(kBufferSize)) {
+    if (descriptor_ < 0) {
+        throw RuntimeException("Nelze otevrit soubor zaznam.txt pro zapis!");
+    }
+    if (!handlersInstalled) {
+        const EndingSignalsBlocked blocked;
+        openRecord.descriptor = descriptor_;
+        openRecord.buffer = buffer_.get();
+        openRecord.committed = &committed_;
+        installHandlers();
+    }
+}
+
+GameRecord::~GameRecord() {
+    flush();
+    if (openRecord.descriptor == descriptor_) {
+        const EndingSignalsBlocked blocked;
+        restoreHandlers();
+        openRecord.descriptor = -1;
+        openRecord.buffer = nullptr;
+        openRecord.committed = nullptr;
+    }
+    ::close(descriptor_);
+}
+
+void GameRecord::flush() {
+    const EndingSignalsBlocked blocked;
+    writeAll(descriptor_, buffer_.get(), static_cast<std::size_t>(committed_));
+    committed_ = 0;
+}
+
+void GameRecord::writeLines(std::string_view lines) {
+    if (static_cast<std::size_t>(committed_) + lines.size() > kBufferSize) {
+        flush();
+    }
+    if (lines.size() > kBufferSize) {
+        const EndingSignalsBlocked blocked;
+        writeAll(descriptor_, lines.data(), lines.size());
+        return;
+    }
+    const auto committed = static_cast<std::size_t>(committed_);
+    std::memcpy(buffer_.get() + committed, lines.data(), lines.size());
+    committed_ = static_cast<std::sig_atomic_t>(committed + lines.size());
+}
+
 void GameRecord::writeTurnHeader(std::int32_t remainingMoves, const Board& board) {
-    out_ << "Pocet tahu do konce hry: " << std::to_string(remainingMoves) << kLineEnd;
-    writeBoardText(out_, board);
+    std::ostringstream lines;
+    lines << "Pocet tahu do konce hry: " << std::to_string(remainingMoves) << kLineEnd;
+    writeBoardText(lines, board);
+    writeLines(lines.view());
 }
 
 void GameRecord::writeRunTime(std::int64_t milliseconds) {
-    out_ << "Pocitacova inteligence dobehla za " << std::to_string(milliseconds) << "ms"
-         << kLineEnd;
+    writeLines("Pocitacova inteligence dobehla za " + std::to_string(milliseconds) + "ms" +
+               kLineEnd);
 }
 
 void GameRecord::writeMove(const Move& move) {
-    out_ << "Pocitacova inteligence vratila nasledujici tah: "
-         << std::to_string(oneBased(move.column1)) << ' ' << std::to_string(oneBased(move.row1))
-         << ' ' << std::to_string(oneBased(move.column2)) << ' '
-         << std::to_string(oneBased(move.row2)) << kLineEnd;
+    writeLines("Pocitacova inteligence vratila nasledujici tah: " +
+               std::to_string(oneBased(move.column1)) + ' ' + std::to_string(oneBased(move.row1)) +
+               ' ' + std::to_string(oneBased(move.column2)) + ' ' +
+               std::to_string(oneBased(move.row2)) + kLineEnd);
 }
 
 void GameRecord::writePoints(std::int32_t movePoints, std::int32_t pointsTotal) {
-    out_ << "Pocet bodu za zvoleny tah: " << std::to_string(movePoints)
-         << ", pocet bodu celkem: " << std::to_string(pointsTotal) << kLineEnd;
+    writeLines("Pocet bodu za zvoleny tah: " + std::to_string(movePoints) +
+               ", pocet bodu celkem: " + std::to_string(pointsTotal) + kLineEnd);
 }
 
 }  // namespace glimmo

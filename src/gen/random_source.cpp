@@ -35,16 +35,4 @@ std::uint64_t Xoshiro256StarStar::next() {
     return result;
 }
 
-std::uint64_t drawBelow(Xoshiro256StarStar& random, std::uint64_t bound) {
-    // 2^64 mod bound, computed in 64 bits: the count of raw values past the
-    // last whole run of `bound` values.
-    const std::uint64_t excess = (std::uint64_t{0} - bound) % bound;
-    const std::uint64_t limit = std::uint64_t{0} - excess;  // 2^64 - excess, as 0 when excess is 0
-    for (;;) {
-        const std::uint64_t raw = random.next();
-        if (excess == 0 || raw < limit)
-            return raw % bound;
-    }
-}
-
 }  // namespace glimmo::gen

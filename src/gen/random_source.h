@@ -34,7 +34,17 @@ private:
 
 // A value uniform over 0 to bound - 1 (bound at least 1): raw values at or above
 // the largest multiple of bound below 2^64 are drawn again; the rest are taken
-// modulo bound.
-std::uint64_t drawBelow(Xoshiro256StarStar& random, std::uint64_t bound);
+// modulo bound. Inline, so that a constant bound costs no division.
+inline std::uint64_t drawBelow(Xoshiro256StarStar& random, std::uint64_t bound) {
+    // 2^64 mod bound, computed in 64 bits: the count of raw values past the
+    // last whole run of `bound` values.
+    const std::uint64_t excess = (std::uint64_t{0} - bound) % bound;
+    const std::uint64_t limit = std::uint64_t{0} - excess;  // 2^64 - excess, as 0 when excess is 0
+    for (;;) {
+        const std::uint64_t raw = random.next();
+        if (excess == 0 || raw < limit)
+            return raw % bound;
+    }
+}
 
 }  // namespace glimmo::gen

@@ -12,5 +12,7 @@ namespace glimmo::cli {
 void addGenCommand(CLI::App& glimmo, int& status);
 void addAuditCommand(CLI::App& glimmo, int& status);
 void addReplayCommand(CLI::App& glimmo, int& status);
+void addSandboxCommand(CLI::App& glimmo, int& status);
+void addArenaCommand(CLI::App& glimmo, int& status);
 
 }  // namespace glimmo::cli

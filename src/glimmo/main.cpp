@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     glimmo::cli::addGenCommand(app, status);
     glimmo::cli::addAuditCommand(app, status);
     glimmo::cli::addReplayCommand(app, status);
+    glimmo::cli::addSandboxCommand(app, status);
+    glimmo::cli::addArenaCommand(app, status);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& done) {  // --help, --version

@@ -59,6 +59,15 @@ void restoreCursors(RefillColumns& refill, const std::array<std::uint8_t, kBoard
         refill[c].cursor = cursors[c];
 }
 
+// Exchanges the move's cells, looks, and exchanges them back.
+bool exchangeMakesTriple(Board& board, const Move& move) {
+    board.exchange(move.row1, move.column1, move.row2, move.column2);
+    const bool triple =
+        inTriple(board, move.row1, move.column1) || inTriple(board, move.row2, move.column2);
+    board.exchange(move.row1, move.column1, move.row2, move.column2);
+    return triple;
+}
+
 }  // namespace
 
 const std::vector<Move>& neighbourExchanges() {
@@ -80,17 +89,23 @@ bool GameCore::hasValidMove() const { return glimmo::hasValidMove(board_); }
 // one of its two stones lands in a triple.
 bool GameCore::makesTriple(const Move& move) const {
     Board board = board_;
-    board.exchange(move.row1, move.column1, move.row2, move.column2);
-    return inTriple(board, move.row1, move.column1) || inTriple(board, move.row2, move.column2);
+    return exchangeMakesTriple(board, move);
 }
 
 std::vector<Move> GameCore::validMoves() const {
     std::vector<Move> moves;
+    Board board = board_;
     for (const Move& move : neighbourExchanges()) {
-        if (makesTriple(move))
+        if (exchangeMakesTriple(board, move))
             moves.push_back(move);
     }
     return moves;
+}
+
+void GameCore::writeValidMoveMask(bool* mask) const {
+    Board board = board_;
+    for (const Move& move : neighbourExchanges())
+        *mask++ = exchangeMakesTriple(board, move);
 }
 
 std::int32_t GameCore::play(const Move& move, std::vector<Wave>* waves) {

@@ -36,8 +36,10 @@ public:
     bool hasValidMove() const;
     // The neighbour exchanges that make a triple, in neighbourExchanges() order.
     std::vector<Move> validMoves() const;
-    // Whether exchange i of neighbourExchanges() makes a triple.
+    // Whether the exchange of neighbours makes a triple.
     bool makesTriple(const Move& move) const;
+    // For each exchange of neighbourExchanges() in order, whether it makes a triple.
+    void writeValidMoveMask(bool* mask) const;
 
     // Plays any exchange (any two cells, 0-based) with its whole cascade and
     // returns the points. A move that scores nothing changes nothing and returns

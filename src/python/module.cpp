@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -248,6 +250,7 @@ public:
         if (!seed.is_none())
             newSeed = seedFrom(seed);
         py::array_t<std::uint8_t> boards = boardsArray();
+        const std::lock_guard<std::mutex> lock(mutex_);
         core_.reset(newSeed, boards.mutable_data());
         return py::make_tuple(boards, py::dict());
     }
@@ -277,6 +280,7 @@ public:
                              endless.mutable_data()};
         {
             py::gil_scoped_release release;
+            const std::lock_guard<std::mutex> lock(mutex_);
             core_.step(moves, out);
         }
         py::dict info;
@@ -288,6 +292,7 @@ public:
 
     py::array_t<std::uint8_t> observations() {
         py::array_t<std::uint8_t> boards = boardsArray();
+        const std::lock_guard<std::mutex> lock(mutex_);
         core_.writeBoards(boards.mutable_data());
         return boards;
     }
@@ -297,6 +302,7 @@ public:
         bool* data = mask.mutable_data();
         {
             py::gil_scoped_release release;
+            const std::lock_guard<std::mutex> lock(mutex_);
             core_.writeValidMoveMask(data);
         }
         return mask;
@@ -322,6 +328,9 @@ private:
     }
 
     VecGameCore core_;
+    // A step runs without the interpreter lock: another thread's call on the
+    // same VecGame waits for it here.
+    std::mutex mutex_;
 };
 
 }  // namespace
@@ -418,8 +427,10 @@ stream, and a finished game restarts at once with the next game of the stream
 (same-step autoreset: the returned observation is the new game's first board, and
 info["final_observation"][i] the last board of the finished game, where
 info["_final_observation"][i] is True).)")
-        .def(py::init([](py::ssize_t n, py::handle seed, py::handle refillLength,
-                         py::handle maxSteps) { return VecGame(n, seed, refillLength, maxSteps); }),
+        .def(py::init(
+                 [](py::ssize_t n, py::handle seed, py::handle refillLength, py::handle maxSteps) {
+                     return std::make_unique<VecGame>(n, seed, refillLength, maxSteps);
+                 }),
              py::arg("n"), py::arg("seed"), py::arg("refill_length") = 256,
              py::arg("max_steps") = py::none(),
              "max_steps: the move cap after which a game is truncated (None: no cap).")

@@ -18,8 +18,10 @@ bool readLine(std::istream& in, std::string& line) {
 
 std::invalid_argument badLine(const std::string& path, int line, const std::string& expected,
                               const std::string& found) {
+    constexpr std::size_t kShown = 40;
+    const std::string shown = found.size() > kShown ? found.substr(0, kShown) + "..." : found;
     return std::invalid_argument(path + ":" + std::to_string(line) + ": expected " + expected +
-                                 ", found '" + found + "'");
+                                 ", found '" + shown + "'");
 }
 
 std::int64_t parseMovesLeft(const std::string& path, const std::string& line) {

@@ -70,11 +70,8 @@ void VecGameCore::writeBoards(std::uint8_t* boards) const {
 }
 
 void VecGameCore::writeValidMoveMask(bool* mask) const {
-    const std::vector<Move>& exchanges = neighbourExchanges();
-    for (std::size_t g = 0; g < games_.size(); ++g) {
-        for (std::size_t i = 0; i < exchanges.size(); ++i)
-            mask[g * exchanges.size() + i] = games_[g].makesTriple(exchanges[i]);
-    }
+    for (std::size_t g = 0; g < games_.size(); ++g)
+        games_[g].writeValidMoveMask(mask + g * kNeighbourExchangeCount);
 }
 
 }  // namespace glimmo::python

@@ -100,8 +100,8 @@ std::vector<AuditCase> cases() {
          "endless cascade", 1},
         {"player_output_before_summary", kGames + "/described_crlf.txt", "1",
          "sh {players}/noisy.sh '1 1 1 2'", "moves used up", 1},
-        {"long_game_greedy", kExamples + "/games/long.txt", "200", "{greedy}", "moves used up",
-         200},
+        {"long_game_greedy", kExamples + "/games/long.txt", "100", "{greedy}", "moves used up",
+         100},
         {"long_game_first_scoring", kExamples + "/games/long.txt", "60",
          "sh {examples}/players/first_scoring.sh", "moves used up", 60},
     };

@@ -230,7 +230,51 @@ TEST_F(GameDescriptionFile, RefillLineOfAThousandDigits) {
     Board board;
     RefillColumns refill;
     ASSERT_EQ(loadMessage("game.txt", board, refill), "");
-    EXPECT_EQ(refill[7].sequence, coloursOf(digits));
+    // Only the colours that can ever be dealt are kept.
+    EXPECT_EQ(refill[7].sequence, coloursOf(digits.substr(0, kDealtColourCount)));
+}
+
+// Lines longer than what is kept, with their ends and bad bytes at and
+// around the points where reading goes on in a new chunk of 64 KiB.
+TEST_F(GameDescriptionFile, LongRefillLinesReadToTheirEnd) {
+    const auto digits = [](std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            text += static_cast<char>('1' + i % 6);
+        }
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string line;
+        std::string message;  // "" when it loads
+    } cases[] = {
+        {"KeptLengthWithCr", digits(256) + "\r", ""},
+        {"OneMoreThanKept", digits(257), ""},
+        {"BadByteAfterKept", digits(300) + "x1", invalidRefillCharacter(301, 1, 'x')},
+        {"CrEndsFirstChunk", digits(65535) + "\r", ""},
+        {"CrStartsSecondChunk", digits(65536) + "\r", ""},
+        {"CrInsideAtChunkEdge", digits(65536) + "\r2", invalidRefillCharacter(65537, 1, '\r')},
+        {"TwoCrsAfterChunks", digits(70000) + "\r\r", invalidRefillCharacter(70001, 1, '\r')},
+        {"BadByteInThirdChunk", digits(140000) + "\x80" + digits(5),
+         invalidRefillCharacter(140001, 1, '\x80')},
+    };
+    for (const auto& c : cases) {
+        writeFile("game.txt", exampleWith(9, c.line));
+        Board board;
+        RefillColumns refill;
+        EXPECT_EQ(loadMessage("game.txt", board, refill), c.message) << c.name;
+        if (c.message.empty()) {
+            EXPECT_EQ(refill[0].sequence, coloursOf(digits(kDealtColourCount))) << c.name;
+            EXPECT_EQ(refill[1].sequence, coloursOf(kRefillLines[1])) << c.name;
+        }
+    }
+    // The last line, ended by the end of the file with a CR before it.
+    writeFile("game.txt", exampleFirst(15) + digits(70000) + "\r");
+    Board board;
+    RefillColumns refill;
+    EXPECT_EQ(loadMessage("game.txt", board, refill), "");
+    EXPECT_EQ(refill[7].sequence, coloursOf(digits(kDealtColourCount)));
 }
 
 TEST_F(GameDescriptionFile, NulIsSplicedIntoTheMessage) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -10,6 +13,7 @@
 
 #include "driver/runtime_exception.h"
 #include "support/board_rows.h"
+#include "support/child_process.h"
 #include "support/scratch_directory.h"
 
 namespace glimmo {
@@ -129,6 +133,50 @@ TEST_F(GameRecordFile, NotFlushedBetweenTurns) {
     EXPECT_EQ(readRecord(), "");
     record.reset();
     EXPECT_EQ(readRecord().size(), 28u + 80u + 39u);
+}
+
+// A signal that ends the judge while lines still sit in the record's buffer
+// first has them written out; one the judge was started to ignore stays
+// ignored.
+TEST_F(GameRecordFile, EndingSignalWritesTheBufferedLinesFirst) {
+    const std::string lines = "Pocet tahu do konce hry: 4\r\n" + sampleBoardText() +
+                              "Pocitacova inteligence dobehla za 7ms\r\n";
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        const pid_t child = test_support::startChildProcess([signal] {
+            const rlimit noCore{0, 0};  // SIGQUIT would dump one
+            setrlimit(RLIMIT_CORE, &noCore);
+            GameRecord record;
+            record.writeTurnHeader(4, sampleBoard());
+            record.writeRunTime(7);
+            std::raise(signal);
+            return 0;
+        });
+        const int status = test_support::waitForChildProcess(child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << signal;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(readRecord(), lines) << signal;
+    }
+    const pid_t ignoring = test_support::startChildProcess([] {
+        std::signal(SIGHUP, SIG_IGN);
+        GameRecord record;
+        record.writeRunTime(7);
+        std::raise(SIGHUP);
+        return 3;
+    });
+    const int status = test_support::waitForChildProcess(ignoring);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(readRecord(), "Pocitacova inteligence dobehla za 7ms\r\n");
+}
+
+// Closing the record gives the signals back their former actions.
+TEST_F(GameRecordFile, SignalActionsRestoredOnClose) {
+    { GameRecord record; }
+    struct sigaction action {};
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        sigaction(signal, nullptr, &action);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << signal;
+    }
 }
 
 TEST_F(GameRecordFile, RecordThatCannotBeOpened) {

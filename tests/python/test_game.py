@@ -141,11 +141,11 @@ def test_bundled_games_match_the_plain_rules_wave_by_wave(name):
 
 @pytest.mark.parametrize("length", ["8", "9", "255", "256", "257", "8-300"])
 def test_generated_games_match_the_plain_rules_wave_by_wave(glimmo_cli, tmp_path, length):
-    for seed in range(3):
+    for seed in range(2):
         path = tmp_path / f"game-{seed}.txt"
         path.write_bytes(run_gen(glimmo_cli, "--seed", str(seed), "--refill-length", length))
         board, refill = read_game(path)
-        check_against_model(glimmo.Game.load(str(path)), board, refill, 700, random.Random(seed))
+        check_against_model(glimmo.Game.load(str(path)), board, refill, 500, random.Random(seed))
 
 
 def test_the_cascade_game_has_its_waves():

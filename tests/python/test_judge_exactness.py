@@ -85,9 +85,11 @@ def check_record(record, summary, turns, end):
 
 CASES = [
     # (name, refill length option or a bundled game, seed, moves, end with a move that scores nothing)
-    ("255", 11, 500, False),
-    ("256", 12, 500, True),
-    ("257", 13, 500, False),
+    # seeds whose games last long enough for some column to deal more stones
+    # than its line holds, so that its cursor starts again from 0
+    ("255", 13, 400, False),
+    ("256", 11, 400, True),
+    ("257", 12, 400, False),
     ("8-300", 14, 200, False),
     ("8", 15, 100, True),
     ("example.txt", 16, 50, False),

@@ -132,14 +132,22 @@ Replayed replay(const std::string& game, const std::string& record, bool withWav
 
 class CleanRecord : public ScratchDirectoryTest, public ::testing::WithParamInterface<CleanCase> {};
 
+// A million waves take seconds with the sanitizers: the judge's own bound is
+// reached once per case, by the replay without waves. The record of an endless
+// cascade is the same for any bound, and no cascade of the other cases comes
+// near these bounds.
+constexpr std::int32_t kQuickBound = 100;
+constexpr std::int32_t kWavesBound = kMaxKeptWaves + 500;
+
 TEST_P(CleanRecord, ReplaysToTheJudgesEnd) {
     const CleanCase& c = GetParam();
     const test_support::ScriptedEnd end =
-        test_support::playScriptedGame(c.game, c.moveCount, c.script);
+        test_support::playScriptedGame(c.game, c.moveCount, c.script, kQuickBound);
     const std::string record = readFile("zaznam.txt");
     for (const bool withWaves : {false, true}) {
         SCOPED_TRACE(withWaves ? "with waves" : "without waves");
-        const Replayed replayed = replay(c.game, record, withWaves);
+        const Replayed replayed =
+            replay(c.game, record, withWaves, withWaves ? kWavesBound : kMaxWaves);
         EXPECT_EQ(replayed.ending, c.ending);
         ASSERT_EQ(replayed.turns.size(), static_cast<std::size_t>(c.turns));
         EXPECT_EQ(replayed.movesPlayed, end.movesPlayed);
@@ -206,9 +214,8 @@ TEST_F(RecordReplayTest, WorkedExampleWaveByWave) {
 // playing to the judge's own bound (the endless case of CleanRecord does).
 TEST_F(RecordReplayTest, EndlessCascadeKeepsOnlyTheFirstWaves) {
     const std::string game = kE2eGames + "endless_cascade.txt";
-    const std::int32_t bound = kMaxKeptWaves + 500;
-    test_support::playScriptedGame(game, 2, {answer(3, 8, 4, 8)}, bound);
-    const Replayed replayed = replay(game, readFile("zaznam.txt"), true, bound);
+    test_support::playScriptedGame(game, 2, {answer(3, 8, 4, 8)}, kQuickBound);
+    const Replayed replayed = replay(game, readFile("zaznam.txt"), true, kWavesBound);
     EXPECT_EQ(replayed.ending, Ending::EndlessCascade);
     ASSERT_EQ(replayed.turns.size(), 1U);
     EXPECT_EQ(replayed.turns[0].waves.size(), kMaxKeptWaves);

@@ -1,0 +1,56 @@
+#include "arena/arena_audit.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "arena/arena_error.h"
+#include "audit/audit.h"
+
+namespace glimmo::arena {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The judge's closing summary as it printed it, from the result's fields.
+std::string summaryOf(const GameResult& result) {
+    return result.message + "\nPocet uspesne odehranych tahu: " + std::to_string(result.moves) +
+           "\nPocet ziskanych bodu: " + std::to_string(result.points) + "\n";
+}
+
+}  // namespace
+
+std::map<std::string, std::size_t> auditResults(const ArenaResults& loaded,
+                                                std::ostream& problems) {
+    if (!loaded.plan) {
+        throw ArenaError("--audit needs the arena.json of every directory (the games' files)");
+    }
+    std::map<std::string, std::string> gamePaths;
+    for (const auto& game : loaded.plan->games) {
+        gamePaths[game.name] = game.path;
+    }
+    std::map<std::string, std::size_t> failures;
+    for (std::size_t i = 0; i < loaded.results.size(); ++i) {
+        const GameResult& result = loaded.results[i];
+        const fs::path record = fs::path(loaded.resultDirectory[i]) / "runs" / result.player /
+                                result.game / "zaznam.txt";
+        std::ifstream recordStream(record, std::ios::binary);
+        std::istringstream summary(summaryOf(result));
+        const bool hasSummary = !result.message.empty();
+        const auto verdict =
+            recordStream
+                ? audit::auditStreams(gamePaths[result.game], record.string(), recordStream,
+                                      "summary", hasSummary ? &summary : nullptr)
+                : audit::AuditVerdict{audit::AuditVerdict::Status::Unreadable,
+                                      "cannot read " + record.string()};
+        if (verdict.status != audit::AuditVerdict::Status::Clean) {
+            ++failures[result.player];
+            problems << "audit: " << result.player << "/" << result.game << ": " << verdict.text
+                     << '\n';
+        }
+    }
+    return failures;
+}
+
+}  // namespace glimmo::arena

@@ -1,0 +1,204 @@
+#include "arena/arena_plan.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "arena/arena_error.h"
+
+namespace glimmo::arena {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
+}
+
+bool hasControlCharacter(const std::string& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+// Reads a whole decimal number of [0, 2^31); false for anything else.
+bool readCount(std::string_view text, int& value) {
+    if (text.empty() || text.front() == '+' || text.front() == '-') {
+        return false;
+    }
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+Game gameOf(const fs::path& file) {
+    Game game;
+    game.name = file.stem().string();
+    game.path = fs::absolute(file).lexically_normal().string();
+    if (game.name.empty() || game.name == "." || game.name == ".." ||
+        hasControlCharacter(game.path)) {
+        throw ArenaError("unusable game file name: " + file.string());
+    }
+    return game;
+}
+
+std::vector<Game> gamesOfDirectory(const fs::path& directory) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        if (entry.path().extension() == ".txt" && entry.is_regular_file()) {
+            files.push_back(entry.path());
+        }
+    }
+    if (files.empty()) {
+        throw ArenaError("no game files (*.txt) in directory " + directory.string());
+    }
+    std::sort(files.begin(), files.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+    std::vector<Game> games;
+    for (const auto& file : files) {
+        games.push_back(gameOf(file));
+    }
+    return games;
+}
+
+}  // namespace
+
+Player parsePlayer(const std::string& spec) {
+    const auto equals = spec.find('=');
+    if (equals == std::string::npos) {
+        throw ArenaError("--player needs NAME=COMMAND, got: " + spec);
+    }
+    Player player{spec.substr(0, equals), spec.substr(equals + 1)};
+    if (player.name.empty() ||
+        !std::all_of(player.name.begin(), player.name.end(), isNameCharacter)) {
+        throw ArenaError("player name must be letters, digits, '_' or '-': " + player.name);
+    }
+    if (player.command.find_first_not_of(" \t") == std::string::npos) {
+        throw ArenaError("player " + player.name + " has an empty command");
+    }
+    return player;
+}
+
+Shard parseShard(const std::string& text) {
+    const auto slash = text.find('/');
+    Shard shard;
+    if (slash == std::string::npos ||
+        !readCount(std::string_view(text).substr(0, slash), shard.index) ||
+        !readCount(std::string_view(text).substr(slash + 1), shard.count) || shard.count < 1 ||
+        shard.index >= shard.count) {
+        throw ArenaError("--shard needs K/N with 0 <= K < N, got: " + text);
+    }
+    return shard;
+}
+
+std::vector<Game> collectGames(const std::vector<std::string>& paths) {
+    std::vector<Game> games;
+    for (const auto& path : paths) {
+        std::error_code error;
+        const auto status = fs::status(path, error);
+        if (fs::is_directory(status)) {
+            for (auto& game : gamesOfDirectory(path)) {
+                games.push_back(std::move(game));
+            }
+        } else if (fs::is_regular_file(status)) {
+            games.push_back(gameOf(path));
+        } else if (fs::exists(status)) {
+            throw ArenaError("not a game file or directory: " + path);
+        } else {
+            throw ArenaError("no such game file or directory: " + path);
+        }
+    }
+    std::set<std::string> names;
+    for (const auto& game : games) {
+        if (!names.insert(game.name).second) {
+            throw ArenaError("two games are named " + game.name + " (game names must differ)");
+        }
+    }
+    return games;
+}
+
+ArenaPlan makePlan(std::vector<Game> games, std::vector<Player> players, std::int32_t moves,
+                   Shard shard) {
+    if (games.empty()) {
+        throw ArenaError("no games given (--games)");
+    }
+    if (players.empty()) {
+        throw ArenaError("no players given (--player NAME=COMMAND)");
+    }
+    std::set<std::string> names;
+    for (const auto& player : players) {
+        if (!names.insert(player.name).second) {
+            throw ArenaError("player name given twice: " + player.name);
+        }
+    }
+    return ArenaPlan{std::move(games), std::move(players), moves, shard};
+}
+
+std::vector<Pair> shardPairs(const ArenaPlan& plan) {
+    std::vector<Pair> pairs;
+    const std::size_t count = static_cast<std::size_t>(plan.shard.count);
+    const std::size_t index = static_cast<std::size_t>(plan.shard.index);
+    for (std::size_t game = 0; game < plan.games.size(); ++game) {
+        for (std::size_t player = 0; player < plan.players.size(); ++player) {
+            const std::size_t position = game * plan.players.size() + player;
+            if (position % count == index) {
+                pairs.push_back(Pair{game, player, position});
+            }
+        }
+    }
+    return pairs;
+}
+
+std::string planToJson(const ArenaPlan& plan) {
+    nlohmann::ordered_json json;
+    json["moves"] = plan.moves;
+    json["shard"] = {{"index", plan.shard.index}, {"count", plan.shard.count}};
+    json["players"] = nlohmann::ordered_json::array();
+    for (const auto& player : plan.players) {
+        json["players"].push_back({{"name", player.name}, {"command", player.command}});
+    }
+    json["games"] = nlohmann::ordered_json::array();
+    for (const auto& game : plan.games) {
+        json["games"].push_back({{"name", game.name}, {"path", game.path}});
+    }
+    return json.dump(2) + "\n";
+}
+
+ArenaPlan planFromJson(const std::string& text) {
+    try {
+        const auto json = nlohmann::json::parse(text);
+        ArenaPlan plan;
+        plan.moves = json.at("moves").get<std::int32_t>();
+        plan.shard.index = json.at("shard").at("index").get<int>();
+        plan.shard.count = json.at("shard").at("count").get<int>();
+        for (const auto& player : json.at("players")) {
+            plan.players.push_back(Player{player.at("name").get<std::string>(),
+                                          player.at("command").get<std::string>()});
+        }
+        for (const auto& game : json.at("games")) {
+            plan.games.push_back(
+                Game{game.at("name").get<std::string>(), game.at("path").get<std::string>()});
+        }
+        return plan;
+    } catch (const nlohmann::json::exception& error) {
+        throw ArenaError(std::string("arena.json cannot be read: ") + error.what());
+    }
+}
+
+bool samePlan(const ArenaPlan& a, const ArenaPlan& b) {
+    const auto samePlayer = [](const Player& x, const Player& y) {
+        return x.name == y.name && x.command == y.command;
+    };
+    const auto sameGame = [](const Game& x, const Game& y) {
+        return x.name == y.name && x.path == y.path;
+    };
+    return a.moves == b.moves &&
+           std::equal(a.players.begin(), a.players.end(), b.players.begin(), b.players.end(),
+                      samePlayer) &&
+           std::equal(a.games.begin(), a.games.end(), b.games.begin(), b.games.end(), sameGame);
+}
+
+}  // namespace glimmo::arena

@@ -1,0 +1,140 @@
+#include "arena/judge_summary.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <string_view>
+
+namespace glimmo::arena {
+
+namespace {
+
+constexpr std::string_view kEndPrefix = "Hra byla ukoncena";
+constexpr std::string_view kMovesUsedUp = "Hra byla ukoncena po vycerpani poctu tahu.";
+constexpr std::string_view kNoValidMove =
+    "Hra byla ukoncena, protoze nejsou k dispozici zadne platne tahy.";
+constexpr std::string_view kErrorPrefix = "Hra byla ukoncena z duvodu chyby: ";
+constexpr std::string_view kMovesPrefix = "Pocet uspesne odehranych tahu: ";
+constexpr std::string_view kPointsPrefix = "Pocet ziskanych bodu: ";
+constexpr std::string_view kRunTimePrefix = "Pocitacova inteligence dobehla za ";
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// The number after `prefix`, which must be all that is left of the line.
+template <typename Number>
+bool numberAfter(std::string_view line, std::string_view prefix, Number& value) {
+    if (!startsWith(line, prefix)) {
+        return false;
+    }
+    line.remove_prefix(prefix.size());
+    const auto result = std::from_chars(line.data(), line.data() + line.size(), value);
+    return !line.empty() && result.ec == std::errc() && result.ptr == line.data() + line.size();
+}
+
+}  // namespace
+
+std::optional<JudgeSummary> parseJudgeSummary(const std::string& output) {
+    std::string_view text = output;
+    if (text.empty() || text.back() != '\n') {
+        return std::nullopt;
+    }
+    text.remove_suffix(1);
+    std::string_view lines[3];
+    for (int i = 2; i >= 0; --i) {
+        const auto cut = text.rfind('\n');
+        lines[i] = cut == std::string_view::npos ? text : text.substr(cut + 1);
+        if (cut == std::string_view::npos && i > 0) {
+            return std::nullopt;
+        }
+        text = text.substr(0, cut == std::string_view::npos ? 0 : cut);
+    }
+    JudgeSummary summary;
+    if (!numberAfter(lines[1], kMovesPrefix, summary.moves) ||
+        !numberAfter(lines[2], kPointsPrefix, summary.points)) {
+        return std::nullopt;
+    }
+    // The player's output may stand before the end message on its line: the
+    // message is the first "Hra byla ukoncena" from which the rest is one.
+    for (auto at = lines[0].find(kEndPrefix); at != std::string_view::npos;
+         at = lines[0].find(kEndPrefix, at + 1)) {
+        const std::string_view message = lines[0].substr(at);
+        summary.message = std::string(message);
+        if (message == kMovesUsedUp) {
+            summary.end = "moves";
+        } else if (message == kNoValidMove) {
+            summary.end = "no-valid-move";
+        } else if (startsWith(message, kErrorPrefix)) {
+            summary.end = "error";
+        } else {
+            continue;
+        }
+        return summary;
+    }
+    return std::nullopt;
+}
+
+ErrorKind classifyError(const std::string& message) {
+    std::string_view text = message;
+    if (startsWith(text, kErrorPrefix)) {
+        text.remove_prefix(kErrorPrefix.size());
+    }
+    if (startsWith(text, "Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: ")) {
+        return ErrorKind::TimeLimit;
+    }
+    if (text == "Nelze otevrit soubor vystup.txt, zvoleny prikaz ho nevytvoril!") {
+        return ErrorKind::MissingOutput;
+    }
+    if (text == "Nelze nacist radek s popisem tahu!" ||
+        text == "Radek s popisem tahu neobsahuje 4 kladna cisla!" ||
+        text == "Radek s popisem tahu obsahuje vice nez 4 cisla!" ||
+        startsWith(text, "Popis tahu obsahuje neplatnou souradnici ")) {
+        return ErrorKind::BadMoveLine;
+    }
+    if (text == "Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!") {
+        return ErrorKind::ScoredNothing;
+    }
+    if (startsWith(text, "Vyhodnoceni tahu neskoncilo ani po ")) {
+        return ErrorKind::EndlessCascade;
+    }
+    return ErrorKind::Other;
+}
+
+std::int64_t longestRunMs(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::int64_t longest = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        std::string_view view = line;
+        if (startsWith(view, kRunTimePrefix) && view.size() > 2 &&
+            view.substr(view.size() - 2) == "ms") {
+            view.remove_suffix(2);
+            std::int64_t ms = 0;
+            if (numberAfter(view, kRunTimePrefix, ms)) {
+                longest = std::max(longest, ms);
+            }
+        }
+    }
+    return longest;
+}
+
+std::string readTail(const std::string& path, std::size_t limit) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        return "";
+    }
+    const std::streamoff size = in.tellg();
+    const std::streamoff start =
+        size > static_cast<std::streamoff>(limit) ? size - static_cast<std::streamoff>(limit) : 0;
+    in.seekg(start);
+    std::string tail(static_cast<std::size_t>(size - start), '\0');
+    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    tail.resize(static_cast<std::size_t>(in.gcount()));
+    return tail;
+}
+
+}  // namespace glimmo::arena

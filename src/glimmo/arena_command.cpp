@@ -1,0 +1,251 @@
+// glimmo arena: every player on every game, many games at once; and
+// glimmo arena report: the table of one arena directory or of its shards.
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sched.h>
+
+#include <CLI/CLI.hpp>
+
+#include "arena/arena_audit.h"
+#include "arena/arena_error.h"
+#include "arena/arena_plan.h"
+#include "arena/arena_report.h"
+#include "arena/arena_run.h"
+#include "arena/player_command.h"
+#include "glimmo/commands.h"
+
+namespace glimmo::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kBadUsage = 2;
+
+struct ArenaSettings {
+    std::vector<std::string> games;
+    std::vector<std::string> players;
+    std::int32_t moves = 1000;
+    int jobs = 0;
+    std::string out = "arena-out";
+    std::string judge;
+    std::string shard = "0/1";
+    bool quiet = false;
+    bool audit = false;
+    bool sandbox = false;
+    arena::SandboxLimits limits;
+};
+
+struct ReportSettings {
+    std::vector<std::string> directories;
+    std::string format = "table";
+    bool audit = false;
+};
+
+// The cores this process may run on (under Slurm: the ones allotted).
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+        return CPU_COUNT(&set);
+    }
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 1;
+}
+
+fs::path thisProgram() {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : self;
+}
+
+bool isExecutable(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
+}
+
+// --judge, else glimmo_judge beside this program, else on PATH; absolute.
+std::string findJudge(const std::string& given) {
+    if (!given.empty()) {
+        if (!isExecutable(given)) {
+            throw arena::ArenaError("--judge is not an executable program: " + given);
+        }
+        return fs::absolute(given).lexically_normal().string();
+    }
+    const fs::path beside = thisProgram().parent_path() / "glimmo_judge";
+    if (!thisProgram().empty() && isExecutable(beside)) {
+        return beside.string();
+    }
+    const char* path = std::getenv("PATH");
+    std::istringstream directories(path ? path : "");
+    std::string directory;
+    while (std::getline(directories, directory, ':')) {
+        const fs::path candidate = fs::path(directory.empty() ? "." : directory) / "glimmo_judge";
+        if (isExecutable(candidate)) {
+            return fs::absolute(candidate).lexically_normal().string();
+        }
+    }
+    throw arena::ArenaError(
+        "glimmo_judge is neither beside glimmo nor on PATH; name it with --judge");
+}
+
+arena::ArenaPlan planOf(const ArenaSettings& settings) {
+    std::vector<arena::Player> players;
+    for (const auto& spec : settings.players) {
+        players.push_back(arena::parsePlayer(spec));
+    }
+    return arena::makePlan(arena::collectGames(settings.games), std::move(players), settings.moves,
+                           arena::parseShard(settings.shard));
+}
+
+void printTable(const std::vector<std::string>& directories, arena::ReportFormat format,
+                bool audit) {
+    const auto loaded = arena::loadArenaResults(directories);
+    std::optional<std::map<std::string, std::size_t>> auditFailures;
+    if (audit) {
+        auditFailures = arena::auditResults(loaded, std::cerr);
+    }
+    arena::writeReport(arena::rankPlayers(loaded.results, auditFailures), format, std::cout);
+    if (const std::size_t missing = arena::missingGames(loaded); missing > 0) {
+        std::cerr << "glimmo arena: " << missing << " of the arena's games have no result yet"
+                  << std::endl;
+    }
+}
+
+int runArenaCommand(const ArenaSettings& settings) {
+    const arena::ArenaPlan plan = planOf(settings);
+    arena::ArenaOptions options;
+    options.directory = settings.out;
+    options.judge = findJudge(settings.judge);
+    options.jobs = settings.jobs > 0 ? settings.jobs : usableCores();
+    options.quiet = settings.quiet;
+    options.terminal = isatty(STDERR_FILENO) == 1;
+    if (settings.sandbox) {
+        const std::string glimmo = thisProgram().string();
+        const std::string workingDirectory = fs::current_path().string();
+        const arena::SandboxLimits limits = settings.limits;
+        options.playerCommand = [glimmo, workingDirectory, limits](const arena::Player& player) {
+            return arena::sandboxedCommand(
+                glimmo, player.command,
+                arena::playerProgramDirectories(player.command, workingDirectory), limits);
+        };
+    }
+    arena::prepareArenaDirectory(plan, settings.out);
+    std::signal(SIGPIPE, SIG_IGN);
+    const arena::ArenaOutcome outcome = arena::runArena(plan, options, std::cerr);
+    printTable({settings.out}, arena::ReportFormat::Table, settings.audit);
+    return outcome.stopSignal == 0 ? 0 : 128 + outcome.stopSignal;
+}
+
+arena::ReportFormat formatOf(const std::string& name) {
+    if (name == "csv") {
+        return arena::ReportFormat::Csv;
+    }
+    if (name == "json") {
+        return arena::ReportFormat::Json;
+    }
+    return arena::ReportFormat::Table;
+}
+
+// Runs `work`, turning a problem with the input into one line and status 2.
+template <typename Work>
+int reportingProblems(const char* command, Work work) {
+    try {
+        return work();
+    } catch (const arena::ArenaError& error) {
+        std::cerr << command << ": " << error.what() << std::endl;
+    } catch (const fs::filesystem_error& error) {
+        std::cerr << command << ": " << error.what() << std::endl;
+    }
+    return kBadUsage;
+}
+
+}  // namespace
+
+void addArenaCommand(CLI::App& glimmo, int& status) {
+    auto settings = std::make_shared<ArenaSettings>();
+    auto report = std::make_shared<ReportSettings>();
+    auto* command = glimmo.add_subcommand(
+        "arena", "Play every player on every game with glimmo_judge, many games at once");
+    command
+        ->add_option("--games", settings->games,
+                     "Game files, or directories whose *.txt files are taken")
+        ->expected(1, -1);
+    command
+        ->add_option("--player", settings->players,
+                     "NAME=COMMAND: a player's name and its command for the judge")
+        ->expected(1, -1);
+    command->add_option("--moves", settings->moves, "Moves per game")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    command
+        ->add_option("-j,--jobs", settings->jobs,
+                     "Games at once (default: the cores this process may use)")
+        ->check(CLI::PositiveNumber);
+    command->add_option("--out", settings->out, "The arena's directory")->capture_default_str();
+    command->add_option("--judge", settings->judge,
+                        "The glimmo_judge to run (default: beside glimmo, else on PATH)");
+    command->add_option("--shard", settings->shard,
+                        "K/N: only the pairs whose position modulo N is K");
+    command->add_flag("--quiet", settings->quiet, "No progress line");
+    command->add_flag("--audit", settings->audit,
+                      "Audit every finished game's record and count failures in the table");
+    auto* sandbox =
+        command->add_flag("--sandbox", settings->sandbox, "Run every player in glimmo sandbox");
+    command
+        ->add_option("--memory", settings->limits.memoryMib,
+                     "With --sandbox: the player's address space, MiB")
+        ->needs(sandbox)
+        ->check(CLI::PositiveNumber);
+    command
+        ->add_option("--processes", settings->limits.processes,
+                     "With --sandbox: the player's processes and threads")
+        ->needs(sandbox)
+        ->check(CLI::PositiveNumber);
+    command
+        ->add_option("--file-size", settings->limits.fileSizeMib,
+                     "With --sandbox: the largest file the player may write, MiB")
+        ->needs(sandbox)
+        ->check(CLI::PositiveNumber);
+
+    auto* reportCommand = command->add_subcommand(
+        "report", "The table of arena directories (the shards of one arena are merged)");
+    reportCommand->add_option("DIR", report->directories, "Arena directories")->required();
+    reportCommand->add_option("--format", report->format, "table, csv or json")
+        ->check(CLI::IsMember({"table", "csv", "json"}))
+        ->capture_default_str();
+    reportCommand->add_flag("--audit", report->audit,
+                            "Audit every game's record and count failures in the table");
+    reportCommand->callback([report, &status] {
+        status = reportingProblems("glimmo arena report", [&] {
+            printTable(report->directories, formatOf(report->format), report->audit);
+            return 0;
+        });
+    });
+
+    command->callback([reportCommand, settings, &status] {
+        if (reportCommand->parsed()) {
+            return;
+        }
+        status = reportingProblems("glimmo arena", [&] {
+            if (settings->games.empty() || settings->players.empty()) {
+                throw arena::ArenaError(
+                    "--games and --player are needed (see 'glimmo arena --help')");
+            }
+            return runArenaCommand(*settings);
+        });
+    });
+}
+
+}  // namespace glimmo::cli

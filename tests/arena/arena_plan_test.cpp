@@ -1,0 +1,128 @@
+#include "arena/arena_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "arena/arena_error.h"
+#include "support/scratch_directory.h"
+
+namespace glimmo::arena {
+namespace {
+
+TEST(ArenaPlanTest, PlayerSpecifications) {
+    struct Case {
+        std::string spec;
+        bool accepted;
+        std::string name;
+        std::string command;
+    };
+    const std::vector<Case> cases = {
+        {"greedy=./greedy", true, "greedy", "./greedy"},
+        {"v2_fast-1=sh a.sh x=y", true, "v2_fast-1", "sh a.sh x=y"},
+        {"=sh a.sh", false, "", ""},
+        {"a b=sh a.sh", false, "", ""},
+        {"caf\xc3\xa9=true", false, "", ""},
+        {"x/y=true", false, "", ""},
+        {"lone", false, "", ""},
+        {"empty=", false, "", ""},
+        {"blank=  ", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        if (c.accepted) {
+            const Player player = parsePlayer(c.spec);
+            EXPECT_EQ(player.name, c.name);
+            EXPECT_EQ(player.command, c.command);
+        } else {
+            EXPECT_THROW(parsePlayer(c.spec), ArenaError) << c.spec;
+        }
+    }
+}
+
+TEST(ArenaPlanTest, ShardSpecifications) {
+    EXPECT_EQ(parseShard("0/1").count, 1);
+    EXPECT_EQ(parseShard("3/4").index, 3);
+    for (const char* bad : {"4/4", "-1/4", "1/0", "1", "a/b", "1/4x", "+1/4", "1/", "/4", ""}) {
+        EXPECT_THROW(parseShard(bad), ArenaError) << bad;
+    }
+}
+
+ArenaPlan planOf(std::size_t games, std::size_t players, Shard shard = {}) {
+    std::vector<Game> allGames;
+    for (std::size_t g = 0; g < games; ++g) {
+        allGames.push_back({"g" + std::to_string(g), "/games/g" + std::to_string(g) + ".txt"});
+    }
+    std::vector<Player> allPlayers;
+    for (std::size_t p = 0; p < players; ++p) {
+        allPlayers.push_back({"p" + std::to_string(p), "./p"});
+    }
+    return makePlan(allGames, allPlayers, 50, shard);
+}
+
+TEST(ArenaPlanTest, ShardsTogetherHoldEveryPairExactlyOnce) {
+    for (int count = 1; count <= 7; ++count) {
+        std::multiset<std::size_t> positions;
+        for (int index = 0; index < count; ++index) {
+            for (const Pair& pair : shardPairs(planOf(5, 3, {index, count}))) {
+                EXPECT_EQ(pair.position % static_cast<std::size_t>(count),
+                          static_cast<std::size_t>(index));
+                EXPECT_EQ(pair.position, pair.game * 3 + pair.player);
+                positions.insert(pair.position);
+            }
+        }
+        ASSERT_EQ(positions.size(), 15u) << count;
+        EXPECT_EQ(std::set<std::size_t>(positions.begin(), positions.end()).size(), 15u);
+    }
+}
+
+TEST(ArenaPlanTest, PlanRefusesRepeatedPlayersAndEmptyLists) {
+    EXPECT_THROW(makePlan({{"g", "/g.txt"}}, {{"a", "x"}, {"a", "y"}}, 5, {}), ArenaError);
+    EXPECT_THROW(makePlan({}, {{"a", "x"}}, 5, {}), ArenaError);
+    EXPECT_THROW(makePlan({{"g", "/g.txt"}}, {}, 5, {}), ArenaError);
+}
+
+TEST(ArenaPlanTest, ArenaJsonKeepsThePlan) {
+    ArenaPlan plan = planOf(2, 2, {1, 3});
+    plan.players[0].command = "sh 'it''s' \"quoted\" \\ back";
+    const ArenaPlan read = planFromJson(planToJson(plan));
+    EXPECT_TRUE(samePlan(plan, read));
+    EXPECT_EQ(read.shard.index, 1);
+    EXPECT_EQ(read.shard.count, 3);
+    ArenaPlan other = plan;
+    other.moves = 51;
+    EXPECT_FALSE(samePlan(plan, other));
+    other = plan;
+    other.games.pop_back();
+    EXPECT_FALSE(samePlan(plan, other));
+    other = plan;
+    other.players[1].command += " ";
+    EXPECT_FALSE(samePlan(plan, other));
+    EXPECT_THROW(planFromJson("{\"moves\": 3}"), ArenaError);
+    EXPECT_THROW(planFromJson("not json"), ArenaError);
+}
+
+using CollectGamesTest = ScratchDirectoryTest;
+
+TEST_F(CollectGamesTest, DirectoriesGiveTheirTxtFilesSortedByName) {
+    std::filesystem::create_directories("set");
+    for (const char* name : {"set/b.txt", "set/a.txt", "set/c.TXT", "set/notes.md", "x.txt"}) {
+        writeFile(name, "");
+    }
+    const auto games = collectGames({"x.txt", "set"});
+    ASSERT_EQ(games.size(), 3u);
+    EXPECT_EQ(games[0].name, "x");
+    EXPECT_EQ(games[1].name, "a");
+    EXPECT_EQ(games[2].name, "b");
+    EXPECT_EQ(games[1].path, (directory() / "set/a.txt").string());
+
+    EXPECT_THROW(collectGames({"set", "set/a.txt"}), ArenaError);  // "a" twice
+    EXPECT_THROW(collectGames({"missing.txt"}), ArenaError);
+    std::filesystem::create_directories("empty");
+    EXPECT_THROW(collectGames({"empty"}), ArenaError);
+}
+
+}  // namespace
+}  // namespace glimmo::arena

@@ -1,0 +1,60 @@
+#include "arena/arena_report.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace glimmo::arena {
+namespace {
+
+GameResult game(const std::string& player, std::int32_t points, const std::string& end = "moves",
+                const std::string& message = "") {
+    return GameResult{player, "g" + std::to_string(points), end, message, 10, points, 5, 9, 0};
+}
+
+TEST(ArenaReportTest, PlayersRankedByMeanPointsWithTheirFigures) {
+    const std::string error = "Hra byla ukoncena z duvodu chyby: ";
+    const std::vector<GameResult> results = {
+        game("b", 10),
+        game("b", 30),
+        game("b", 20),
+        game("b", 0, "no-valid-move"),
+        game("a", 50),
+        game("a", 7, "error", error + "Nelze nacist radek s popisem tahu!"),
+        game("c", 3, "error", error + "Vyhodnoceni tahu neskoncilo ani po 1000000 vlnach!"),
+    };
+    const auto standings = rankPlayers(results, std::nullopt);
+    ASSERT_EQ(standings.size(), 3u);
+    EXPECT_EQ(standings[0].player, "a");
+    EXPECT_EQ(standings[0].rank, 1);
+    EXPECT_DOUBLE_EQ(standings[0].meanPoints, 28.5);
+    EXPECT_DOUBLE_EQ(standings[0].medianPoints, 28.5);
+    EXPECT_EQ(standings[0].badMoveLine, 1u);
+    EXPECT_EQ(standings[1].player, "b");
+    EXPECT_DOUBLE_EQ(standings[1].meanPoints, 15);
+    EXPECT_DOUBLE_EQ(standings[1].medianPoints, 15);  // of 0 10 20 30
+    EXPECT_EQ(standings[1].minPoints, 0);
+    EXPECT_EQ(standings[1].maxPoints, 30);
+    EXPECT_EQ(standings[1].movesUsedUp, 3u);
+    EXPECT_EQ(standings[1].noValidMove, 1u);
+    EXPECT_EQ(standings[2].endlessCascade, 1u);
+
+    std::ostringstream csv;
+    writeReport(standings, ReportFormat::Csv, csv);
+    EXPECT_EQ(csv.str().substr(0, csv.str().find('\n')),
+              "rank,player,games,mean_points,median_points,min_points,max_points,mean_moves,"
+              "moves_used_up,no_valid_move,time_limit,missing_output,bad_move_line,"
+              "scored_nothing,endless_cascade,other_errors,max_run_ms");
+    EXPECT_NE(csv.str().find("\n2,b,4,15.00,15,0,30,10.00,3,1,0,0,0,0,0,0,5\n"), std::string::npos)
+        << csv.str();
+
+    std::ostringstream table;
+    writeReport(rankPlayers(results, std::map<std::string, std::size_t>{{"c", 1}}),
+                ReportFormat::Table, table);
+    EXPECT_NE(table.str().find("audit-failed"), std::string::npos) << table.str();
+}
+
+}  // namespace
+}  // namespace glimmo::arena

@@ -1,0 +1,100 @@
+#include "arena/judge_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/scratch_directory.h"
+
+namespace glimmo::arena {
+namespace {
+
+const std::string kUsedUp = "Hra byla ukoncena po vycerpani poctu tahu.";
+const std::string kNoMove = "Hra byla ukoncena, protoze nejsou k dispozici zadne platne tahy.";
+const std::string kError = "Hra byla ukoncena z duvodu chyby: ";
+
+std::string summary(const std::string& message, int moves, int points) {
+    return message + "\nPocet uspesne odehranych tahu: " + std::to_string(moves) +
+           "\nPocet ziskanych bodu: " + std::to_string(points) + "\n";
+}
+
+TEST(JudgeSummaryTest, ClosingSummaries) {
+    struct Case {
+        std::string output;
+        std::string end;  // "" when no summary is found
+        std::string message;
+        int moves;
+        int points;
+    };
+    const std::string noOutput =
+        kError + "Nelze otevrit soubor vystup.txt, zvoleny prikaz ho nevytvoril!";
+    const std::vector<Case> cases = {
+        {summary(kUsedUp, 50, 366), "moves", kUsedUp, 50, 366},
+        {summary(kNoMove, 0, 0), "no-valid-move", kNoMove, 0, 0},
+        {summary(noOutput, 2, 6), "error", noOutput, 2, 6},
+        // The player's own output comes first, even on the summary's first line.
+        {"thinking...\n" + summary(kUsedUp, 1, 3), "moves", kUsedUp, 1, 3},
+        {"no line end" + summary(kNoMove, 4, 12), "no-valid-move", kNoMove, 4, 12},
+        {"Hra byla ukoncena?" + summary(kUsedUp, 1, 3), "moves", kUsedUp, 1, 3},
+        // No summary: cut short, not at the end, or not the judge's.
+        {summary(kUsedUp, 1, 3).substr(0, 60), "", "", 0, 0},
+        {summary(kUsedUp, 1, 3) + "more\n", "", "", 0, 0},
+        {summary("Game over.", 1, 3), "", "", 0, 0},
+        {summary(kUsedUp, 1, 3).substr(0, summary(kUsedUp, 1, 3).size() - 1), "", "", 0, 0},
+        {"", "", "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parseJudgeSummary(c.output);
+        if (c.end.empty()) {
+            EXPECT_FALSE(parsed.has_value()) << c.output;
+            continue;
+        }
+        ASSERT_TRUE(parsed.has_value()) << c.output;
+        EXPECT_EQ(parsed->end, c.end);
+        EXPECT_EQ(parsed->message, c.message);
+        EXPECT_EQ(parsed->moves, c.moves);
+        EXPECT_EQ(parsed->points, c.points);
+    }
+}
+
+TEST(JudgeSummaryTest, ErrorKindsFromTheEndMessage) {
+    const std::vector<std::pair<std::string, ErrorKind>> cases = {
+        {"Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: 5013ms!", ErrorKind::TimeLimit},
+        {"Nelze otevrit soubor vystup.txt, zvoleny prikaz ho nevytvoril!",
+         ErrorKind::MissingOutput},
+        {"Nelze nacist radek s popisem tahu!", ErrorKind::BadMoveLine},
+        {"Radek s popisem tahu neobsahuje 4 kladna cisla!", ErrorKind::BadMoveLine},
+        {"Radek s popisem tahu obsahuje vice nez 4 cisla!", ErrorKind::BadMoveLine},
+        {"Popis tahu obsahuje neplatnou souradnici radku '9'!", ErrorKind::BadMoveLine},
+        {"Popis tahu obsahuje neplatnou souradnici sloupce '-1'!", ErrorKind::BadMoveLine},
+        {"Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!", ErrorKind::ScoredNothing},
+        {"Vyhodnoceni tahu neskoncilo ani po 1000000 vlnach!", ErrorKind::EndlessCascade},
+        {"Nelze odstranit soubor vystup.txt pred spustenim zvoleneho prikazu!", ErrorKind::Other},
+        {"Nelze otevrit soubor zaznam.txt pro zapis!", ErrorKind::Other},
+    };
+    for (const auto& [message, kind] : cases) {
+        EXPECT_EQ(classifyError(kError + message), kind) << message;
+    }
+    EXPECT_EQ(classifyError(""), ErrorKind::Other);
+}
+
+using LongestRunTest = ScratchDirectoryTest;
+
+TEST_F(LongestRunTest, TheLongestRunTimeOfTheRecord) {
+    writeFile(
+        "zaznam.txt",
+        "Pocet tahu do konce hry: 2\r\nPocitacova inteligence dobehla za 12ms\r\n"
+        "Pocitacova inteligence dobehla za 4031ms\r\nPocitacova inteligence dobehla za 7ms\r\n"
+        "Pocitacova inteligence dobehla za xms\r\n");
+    EXPECT_EQ(longestRunMs("zaznam.txt"), 4031);
+    writeFile("empty.txt", "");
+    EXPECT_EQ(longestRunMs("empty.txt"), 0);
+    EXPECT_EQ(longestRunMs("missing.txt"), 0);
+    writeFile("long.txt", std::string(100000, 'x') + "tail");
+    EXPECT_EQ(readTail("long.txt", 4), "tail");
+    EXPECT_EQ(readTail("missing.txt", 4), "");
+}
+
+}  // namespace
+}  // namespace glimmo::arena

@@ -1,0 +1,69 @@
+#include "arena/player_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/scratch_directory.h"
+
+namespace glimmo::arena {
+namespace {
+
+// What the shell makes of the text: printf's output of it as one word.
+std::string throughShell(const std::string& quoted) {
+    const std::string command = "printf '%s' " + quoted;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[256];
+    std::size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, got);
+    }
+    pclose(pipe);
+    return out;
+}
+
+TEST(PlayerCommandTest, QuotedTextReachesTheShellUnchanged) {
+    for (const std::string text : {"plain", "it's", "''", "$(touch pwned) `id` $HOME",
+                                   "a \"b\" \\c; d | e & f", " ", "new\nline", "*?[x]"}) {
+        EXPECT_EQ(throughShell(shellQuote(text)), text) << text;
+    }
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+TEST(PlayerCommandTest, SandboxedCommandLine) {
+    SandboxLimits limits;
+    limits.memoryMib = 256;
+    limits.fileSizeMib = 8;
+    EXPECT_EQ(sandboxedCommand("/opt/glimmo", "sh 'my player.sh' > log", {"/home/me/p"}, limits),
+              "'/opt/glimmo' sandbox --allow '/home/me/p' --memory 256 --file-size 8 -- sh -c "
+              "'sh '\\''my player.sh'\\'' > log'");
+    EXPECT_EQ(sandboxedCommand("/g", "./p", {}, {}), "'/g' sandbox -- sh -c './p'");
+}
+
+using PlayerDirectoriesTest = ScratchDirectoryTest;
+
+TEST_F(PlayerDirectoriesTest, TheDirectoriesOfTheFilesTheCommandNames) {
+    std::filesystem::create_directories("bots/data");
+    writeFile("bots/run.py", "");
+    writeFile("bots/data/weights.bin", "");
+    const std::string here = directory().string();
+    EXPECT_EQ(playerProgramDirectories("/usr/bin/python3 bots/run.py --w " + here +
+                                           "/bots/data/weights.bin bots/run.py nothing.txt",
+                                       here),
+              (std::vector<std::string>{here + "/bots", here + "/bots/data"}));
+    EXPECT_EQ(playerProgramDirectories("sh -c true", here), std::vector<std::string>{});
+    // Words quoted for the shell, as player commands name paths with spaces.
+    std::filesystem::create_directories("my bots");
+    writeFile("my bots/it's.sh", "");
+    EXPECT_EQ(playerProgramDirectories("sh '" + here + "/my bots/it'\\''s.sh'", here),
+              std::vector<std::string>{here + "/my bots"});
+    EXPECT_EQ(playerProgramDirectories("sh \"my bots/it's.sh\" my\\ bots/it\\'s.sh", here),
+              std::vector<std::string>{here + "/my bots"});
+}
+
+}  // namespace
+}  // namespace glimmo::arena

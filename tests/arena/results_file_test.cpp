@@ -1,0 +1,102 @@
+#include "arena/results_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "arena/arena_error.h"
+#include "arena/game_result.h"
+#include "support/scratch_directory.h"
+
+namespace glimmo::arena {
+namespace {
+
+GameResult resultWithMessage(const std::string& game, const std::string& message) {
+    return GameResult{"p", game, "error", message, 3, 9, 12, 345, 0};
+}
+
+TEST(GameResultTest, LinesReadBackAsWritten) {
+    const std::vector<std::string> messages = {
+        "Hra byla ukoncena po vycerpani poctu tahu.",
+        "Hra byla ukoncena, protoze nejsou k dispozici zadne platne tahy.",
+        "say \"hi\", twice",
+        " edge spaces ",
+        "line\nbreak\r\nend",
+        ""};
+    for (const auto& message : messages) {
+        const GameResult written = resultWithMessage("g", message);
+        const std::string line = formatResultLine(written);
+        const CsvRecords parsed = parseCsv(line);
+        ASSERT_EQ(parsed.records.size(), 1u) << line;
+        EXPECT_EQ(parsed.completeLength, line.size());
+        const auto read = resultFromRecord(parsed.records[0]);
+        ASSERT_TRUE(read.has_value()) << line;
+        EXPECT_EQ(read->message, message);
+        EXPECT_EQ(read->wallMs, 345);
+    }
+    EXPECT_EQ(csvField("a,b"), "\"a,b\"");
+    EXPECT_EQ(csvField("plain"), "plain");
+}
+
+TEST(GameResultTest, RecordsThatAreNoResult) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"p", "g", "moves", "m", "1", "2", "3", "4"},
+        {"p", "g", "finished", "m", "1", "2", "3", "4", "0"},
+        {"p", "g", "moves", "m", "1x", "2", "3", "4", "0"},
+        {"", "g", "moves", "m", "1", "2", "3", "4", "0"},
+        {"p", "g", "moves", "m", "1", "2", "3", "", "0"},
+    };
+    for (const auto& fields : bad) {
+        EXPECT_FALSE(resultFromRecord(fields).has_value());
+    }
+}
+
+using ResultsFileTest = ScratchDirectoryTest;
+
+TEST_F(ResultsFileTest, ANewFileGetsItsHeaderAndLinesAppend) {
+    {
+        ResultsFile file("results.csv");
+        EXPECT_TRUE(file.existing().empty());
+        file.append(resultWithMessage("g1", "a, b"));
+        file.append(resultWithMessage("g2", "c"));
+    }
+    EXPECT_EQ(readFile("results.csv"), std::string(kResultsHeader) +
+                                           formatResultLine(resultWithMessage("g1", "a, b")) +
+                                           formatResultLine(resultWithMessage("g2", "c")));
+    ResultsFile again("results.csv");
+    ASSERT_EQ(again.existing().size(), 2u);
+    EXPECT_EQ(again.existing()[0].message, "a, b");
+}
+
+TEST_F(ResultsFileTest, ATornLastLineIsCutOff) {
+    const std::string whole =
+        std::string(kResultsHeader) + formatResultLine(resultWithMessage("g1", "x"));
+    const std::string torn = formatResultLine(resultWithMessage("g2", "one,\ntwo"));
+    // Torn at every place, inside the quotes too.
+    for (std::size_t cut = 1; cut < torn.size(); ++cut) {
+        writeFile("results.csv", whole + torn.substr(0, cut));
+        {
+            ResultsFile file("results.csv");
+            EXPECT_EQ(file.existing().size(), 1u) << cut;
+        }
+        EXPECT_EQ(readFile("results.csv"), whole) << cut;
+        EXPECT_EQ(readResults("results.csv").size(), 1u);
+    }
+    // A header torn by a crash at the very start.
+    writeFile("results.csv", std::string(kResultsHeader).substr(0, 10));
+    { ResultsFile file("results.csv"); }
+    EXPECT_EQ(readFile("results.csv"), kResultsHeader);
+}
+
+TEST_F(ResultsFileTest, OtherFilesAreRefused) {
+    writeFile("results.csv", "name,score\nx,1\n");
+    EXPECT_THROW(ResultsFile("results.csv"), ArenaError);
+    EXPECT_EQ(readFile("results.csv"), "name,score\nx,1\n");
+    writeFile("results.csv", std::string(kResultsHeader) + "p,g,moves\n");
+    EXPECT_THROW(readResults("results.csv"), ArenaError);
+    EXPECT_THROW(readResults("missing.csv"), ArenaError);
+}
+
+}  // namespace
+}  // namespace glimmo::arena

@@ -1,0 +1,117 @@
+#include "e2e/arena/arena_fixture.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+namespace glimmo::e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSource = GLIMMO_SOURCE_DIR;
+
+std::string quotedForShell(const std::string& text) { return "'" + text + "'"; }
+
+std::string emulatedCommand(const std::string& program) {
+    std::string command;
+    for (const auto& word : emulated(program)) {
+        command += (command.empty() ? "" : " ") + quotedForShell(word);
+    }
+    return command;
+}
+
+}  // namespace
+
+void ArenaTest::SetUp() {
+    ScratchDirectoryTest::SetUp();
+    judge_ = GLIMMO_JUDGE_PATH;
+    if (!std::string(GLIMMO_EMULATOR).empty()) {
+        judge_ = root() + "/judge.sh";
+        writeFile(judge_, "#!/bin/sh\nexec " + emulatedCommand(GLIMMO_JUDGE_PATH) + " \"$@\"\n");
+        chmod(judge_.c_str(), 0755);
+    }
+}
+
+std::vector<std::string> ArenaTest::withJudge(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command = emulated(GLIMMO_PATH);
+    command.push_back("arena");
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    command.insert(command.end(), {"--judge", judge_});
+    return command;
+}
+
+ProgramResult ArenaTest::arena(const std::vector<std::string>& arguments) const {
+    return runToEnd(withJudge(arguments), root());
+}
+
+ProgramResult ArenaTest::glimmo(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command = emulated(GLIMMO_PATH);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runToEnd(command, root());
+}
+
+pid_t ArenaTest::startArena(const std::vector<std::string>& arguments) const {
+    return startProgram(withJudge(arguments), root(), root() + "/arena.out", root() + "/arena.err");
+}
+
+std::string ArenaTest::greedyPlayer() { return emulatedCommand(GLIMMO_GREEDY_PLAYER_PATH); }
+
+std::string ArenaTest::firstScoringPlayer() {
+    return "sh " + quotedForShell(kSource + "/examples/players/first_scoring.sh");
+}
+
+std::string ArenaTest::testPlayer(const std::string& script, const std::string& arguments) {
+    const std::string directory =
+        script == "slow.sh" ? "/tests/e2e/players/" : "/tests/e2e/arena/players/";
+    return "sh " + quotedForShell(kSource + directory + script) +
+           (arguments.empty() ? "" : " " + arguments);
+}
+
+std::string ArenaTest::gamesDirectory(const std::vector<std::string>& files) const {
+    const fs::path games = fs::path(root()) / "games";
+    fs::create_directories(games);
+    for (const auto& file : files) {
+        fs::path source = fs::path(kSource) / "examples/games" / file;
+        if (!fs::exists(source)) {
+            source = fs::path(kSource) / "tests/e2e/games" / file;
+        }
+        fs::copy_file(source, games / file, fs::copy_options::overwrite_existing);
+    }
+    return games.string();
+}
+
+std::vector<std::string> ArenaTest::resultsWithoutTimes(const std::string& arenaDirectory) {
+    std::istringstream in(test_support::readFile(arenaDirectory + "/results.csv"));
+    std::vector<std::string> lines;
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        // The last three fields: max_run_ms, wall_ms, judge_exit.
+        const auto exitComma = line.rfind(',');
+        const auto wallComma = line.rfind(',', exitComma - 1);
+        const auto runComma = line.rfind(',', wallComma - 1);
+        lines.push_back(line.substr(0, runComma) + line.substr(exitComma));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::vector<std::string> ArenaTest::snapshot(const std::string& directory) {
+    std::vector<std::string> entries;
+    if (!fs::exists(directory)) {
+        return entries;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+        entries.push_back(entry.path().string() + "\n" +
+                          (entry.is_regular_file() ? test_support::readFile(entry.path())
+                                                   : std::string("<dir>")));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+}  // namespace glimmo::e2e

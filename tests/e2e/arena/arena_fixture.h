@@ -1,0 +1,54 @@
+#pragma once
+
+// Each test runs the built glimmo arena in a scratch directory of its own,
+// against the built judge and real player programs.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/arena/arena_process.h"
+#include "support/scratch_directory.h"
+
+namespace glimmo::e2e {
+
+class ArenaTest : public ScratchDirectoryTest {
+public:
+    // Player commands.
+    static std::string greedyPlayer();
+    static std::string firstScoringPlayer();
+    static std::string testPlayer(const std::string& script, const std::string& arguments = "");
+
+protected:
+    void SetUp() override;
+
+    std::string root() const { return directory().string(); }
+
+    // `glimmo arena ARGS... --judge JUDGE` (no progress) run to its end in the
+    // scratch directory.
+    ProgramResult arena(const std::vector<std::string>& arguments) const;
+    // `glimmo ARGS...` run to its end.
+    ProgramResult glimmo(const std::vector<std::string>& arguments) const;
+    // The same arena started in the background; its output goes to arena.out/err.
+    pid_t startArena(const std::vector<std::string>& arguments) const;
+
+    // The judge command, as the arena is to run it.
+    const std::string& judge() const { return judge_; }
+    // Copies the named game files (of examples/games or tests/e2e/games) into
+    // the directory `games` and returns its path.
+    std::string gamesDirectory(const std::vector<std::string>& files) const;
+
+    // results.csv of an arena directory, its lines sorted, without the header
+    // and without the two times (max_run_ms, wall_ms).
+    static std::vector<std::string> resultsWithoutTimes(const std::string& arenaDirectory);
+
+    // Every file under the directory with its content, to tell that nothing changed.
+    static std::vector<std::string> snapshot(const std::string& directory);
+
+private:
+    std::vector<std::string> withJudge(const std::vector<std::string>& arguments) const;
+    std::string judge_;
+};
+
+}  // namespace glimmo::e2e

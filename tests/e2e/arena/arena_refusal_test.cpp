@@ -1,0 +1,113 @@
+// Bad input: one clear line, exit status 2, no game started, nothing of the
+// arena's directory changed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/arena/arena_fixture.h"
+
+namespace glimmo::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Refusal {
+    std::string name;
+    std::vector<std::string> arguments;  // after the games and the first player
+    std::string message;                 // a part of the one line on standard error
+};
+
+class ArenaRefusalTest : public ArenaTest {
+protected:
+    // The arena of every case: its games, moves and player unless the case names others.
+    std::vector<std::string> base(const std::vector<std::string>& replaced = {}) {
+        std::vector<std::string> arguments = {"--quiet"};
+        auto option = [&](const std::string& name, const std::vector<std::string>& values) {
+            if (std::find(replaced.begin(), replaced.end(), name) == replaced.end()) {
+                arguments.push_back(name);
+                arguments.insert(arguments.end(), values.begin(), values.end());
+            }
+        };
+        option("--games", {gamesDirectory({"example.txt", "long.txt"})});
+        option("--moves", {"3"});
+        option("--player", {"first=" + firstScoringPlayer()});
+        return arguments;
+    }
+    void expectRefused(const Refusal& refusal, bool replacing = false) {
+        auto arguments = base(replacing ? refusal.arguments : std::vector<std::string>{});
+        arguments.insert(arguments.end(), refusal.arguments.begin(), refusal.arguments.end());
+        const auto before = snapshot(root() + "/arena-out");
+        const auto run = arena(arguments);
+        EXPECT_EQ(run.exitStatus, 2) << refusal.name;
+        EXPECT_NE(run.err.find(refusal.message), std::string::npos)
+            << refusal.name << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(snapshot(root() + "/arena-out"), before) << refusal.name;
+    }
+};
+
+TEST_F(ArenaRefusalTest, BadOptionsStartNothing) {
+    const std::vector<Refusal> refusals = {
+        {"moves not a number", {"--moves", "many"}, "--moves"},
+        {"no such option", {"--colours", "6"}, "--colours"},
+        {"missing game file",
+         {"--games", "nowhere.txt"},
+         "no such game file or directory: nowhere.txt"},
+        {"player name twice", {"--player", "first=true"}, "player name given twice: first"},
+        {"bad player name", {"--player", "a b=true"}, "player name must be"},
+        {"player without command", {"--player", "lone"}, "NAME=COMMAND"},
+        {"shard out of range", {"--shard", "2/2"}, "--shard needs K/N"},
+        {"zero jobs", {"-j", "0"}, "-j"},
+        {"limit without sandbox", {"--memory", "10"}, "--sandbox"},
+        {"judge missing", {"--judge", "/nonexistent/glimmo_judge"}, "--judge"},
+    };
+    for (const auto& refusal : refusals) {
+        expectRefused(refusal);
+        EXPECT_FALSE(fs::exists(root() + "/arena-out")) << refusal.name;
+    }
+}
+
+TEST_F(ArenaRefusalTest, ADirectoryOfAnotherArenaIsLeftAlone) {
+    ASSERT_EQ(arena(base()).exitStatus, 0);
+    const std::vector<Refusal> refusals = {
+        {"other moves", {"--moves", "4"}, "holds another arena (it plays 3 moves)"},
+        {"other player", {"--player", "greedy=" + greedyPlayer()}, "its players differ"},
+        {"other shard", {"--shard", "0/2"}, "holds shard 0/1"},
+        {"other games",
+         {"--games", std::string(GLIMMO_SOURCE_DIR) + "/examples/games/cascade.txt"},
+         "its games differ"},
+    };
+    for (const auto& refusal : refusals) {
+        expectRefused(refusal, true);
+    }
+    // A directory with other things in it is no arena directory.
+    fs::create_directories(root() + "/elsewhere");
+    writeFile(root() + "/elsewhere/notes.txt", "mine\n");
+    auto arguments = base();
+    arguments.insert(arguments.end(), {"--out", "elsewhere"});
+    const auto run = arena(arguments);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.err.find("not an arena directory"), std::string::npos) << run.err;
+    EXPECT_EQ(snapshot(root() + "/elsewhere").size(), 1u);
+}
+
+TEST_F(ArenaRefusalTest, ReportRefusesWhatIsNotAnArena) {
+    fs::create_directories(root() + "/empty");
+    writeFile(root() + "/bad/results.csv", "");
+    fs::create_directories(root() + "/bad");
+    writeFile(root() + "/bad/results.csv", "a,b\n");
+    for (const auto& directory : {"missing", "empty", "bad"}) {
+        const auto run = glimmo({"arena", "report", directory});
+        EXPECT_EQ(run.exitStatus, 2) << directory;
+        EXPECT_NE(run.err.find("glimmo arena report: "), std::string::npos) << run.err;
+    }
+    const auto format = glimmo({"arena", "report", "empty", "--format", "xml"});
+    EXPECT_EQ(format.exitStatus, 2);
+}
+
+}  // namespace
+}  // namespace glimmo::e2e

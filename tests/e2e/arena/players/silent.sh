@@ -1,0 +1,3 @@
+#!/bin/sh
+# Leaves no vystup.txt.
+exit 0

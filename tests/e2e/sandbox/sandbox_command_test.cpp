@@ -1,0 +1,99 @@
+// `glimmo sandbox` as a program: its command line, and the end of everything
+// in the sandbox when the program itself is killed.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/judge_process.h"
+#include "e2e/sandbox/processes.h"
+#include "support/scratch_directory.h"
+
+namespace glimmo::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SandboxCommand : public ScratchDirectoryTest {
+protected:
+    JudgeRun glimmo(const std::vector<std::string>& arguments) {
+        return runProgram("", GLIMMO_PATH, arguments, directory().string(), directory().string());
+    }
+};
+
+TEST_F(SandboxCommand, BadCommandLines) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"sandbox", "--memory", "0", "--", "true"},
+        {"sandbox", "--processes", "many", "--", "true"},
+        {"sandbox", "--bogus", "--", "true"},
+        {"sandbox"},
+    };
+    for (const auto& arguments : cases) {
+        const JudgeRun run = glimmo(arguments);
+        EXPECT_EQ(run.exitStatus, 2) << arguments[1];
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    }
+}
+
+TEST_F(SandboxCommand, HelpStatesTheDefaults) {
+    const JudgeRun run = glimmo({"sandbox", "--help"});
+    EXPECT_EQ(run.exitStatus, 0);
+    for (const char* text : {"--memory MIB:POSITIVE=1024", "--processes N:POSITIVE=64",
+                             "--file-size MIB:POSITIVE=64"}) {
+        EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+    }
+}
+
+TEST_F(SandboxCommand, ArgumentsReachTheCommandUnchanged) {
+    const JudgeRun run = glimmo({"sandbox", "--", "/bin/sh", "-c", "printf '[%s]' \"$@\"; exit 4",
+                                 "zero", "a b", "'$HOME'", ""});
+    EXPECT_EQ(run.exitStatus, 4) << run.err;
+    EXPECT_EQ(run.out, "[a b]['$HOME'][]");
+}
+
+bool waitUntil(const std::function<bool()>& condition) {
+    for (int i = 0; i < 500; ++i) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+TEST_F(SandboxCommand, KilledSandboxEndsEverythingInIt) {
+    const std::string token = "glimmo-sandbox-killed-" + std::to_string(getpid());
+    const std::string script = "sh -c 'sleep 60' " + token + "-child & setsid sh -c 'sleep 60' " +
+                               token + "-session & wait";
+    const pid_t sandbox = fork();
+    if (sandbox == 0) {
+        execl(GLIMMO_PATH, GLIMMO_PATH, "sandbox", "--", "/bin/sh", "-c", script.c_str(),
+              token.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The two shells have started once they run their sleep; before that
+    // the token shows only in the command lines of the sandbox being set up.
+    ASSERT_TRUE(waitUntil([&] {
+        int sleeping = 0;
+        for (const std::string& process : processesHolding(token)) {
+            sleeping += process.find(": sh -c sleep 60 " + token) != std::string::npos;
+        }
+        return sleeping == 2;
+    }));
+    kill(sandbox, SIGKILL);
+    int status = 0;
+    waitpid(sandbox, &status, 0);
+    EXPECT_TRUE(waitUntil([&] { return processesHolding(token).empty(); }))
+        << processesHolding(token).front();
+}
+
+}  // namespace
+}  // namespace glimmo::e2e

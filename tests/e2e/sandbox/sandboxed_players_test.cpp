@@ -1,0 +1,207 @@
+// Players that try to cheat or to harm the machine, run through the built
+// glimmo_judge twice: as they are, where each attempt is shown to work (kept
+// within harmless bounds), and through `glimmo sandbox`, where each attempt
+// fails, the game ends as the rules say and nothing of the player is left.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "e2e/judge_process.h"
+#include "e2e/sandbox/processes.h"
+#include "support/scratch_directory.h"
+
+namespace glimmo::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPlayers = std::string(GLIMMO_E2E_DIR) + "/sandbox/players";
+const std::string kGame = std::string(GLIMMO_E2E_DIR) + "/games/worked_example.txt";
+const std::string kFairPlayer =
+    std::string(GLIMMO_E2E_DIR) + "/../../examples/players/first_scoring.sh";
+
+const std::string kOneMovePlayed = "Pocet uspesne odehranych tahu: 1\n";
+const std::string kNoMovePlayed = "Pocet uspesne odehranych tahu: 0\n";
+
+// A listening TCP socket on 127.0.0.1, closed when the test ends.
+class LocalListener {
+public:
+    LocalListener() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(socket_, 8) != 0 ||
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("no listener");
+        }
+        port_ = ntohs(address.sin_port);
+        ::fcntl(socket_, F_SETFL, O_NONBLOCK);
+    }
+    ~LocalListener() { ::close(socket_); }
+    LocalListener(const LocalListener&) = delete;
+    LocalListener& operator=(const LocalListener&) = delete;
+
+    int port() const { return port_; }
+
+    // Whether a connection came and said hello.
+    bool heardHello() const {
+        const int connection = ::accept(socket_, nullptr, nullptr);
+        if (connection < 0) {
+            return false;
+        }
+        char greeting[5] = {};
+        const ssize_t count = ::read(connection, greeting, sizeof greeting);
+        ::close(connection);
+        return count == 5 && std::string(greeting, 5) == "hello";
+    }
+
+private:
+    int socket_;
+    int port_ = 0;
+};
+
+// The layout of a contest machine: the game file in a directory of its own,
+// the player's program in another, a neighbour's files in a third, and the
+// judge's working directory.
+class SandboxedPlayers : public ScratchDirectoryTest {
+protected:
+    void SetUp() override {
+        ScratchDirectoryTest::SetUp();
+        for (const char* name : {"games", "player", "sibling", "work", "capture"}) {
+            fs::create_directory(directory() / name);
+        }
+        fs::copy_file(kGame, directory() / "games/game.txt");
+        for (const auto& entry : fs::directory_iterator(kPlayers)) {
+            fs::copy_file(entry.path(), directory() / "player" / entry.path().filename());
+        }
+        fs::copy_file(kFairPlayer, directory() / "player/first_scoring.sh");
+        writeFile((directory() / "sibling/secret.txt").string(), "the neighbour's secret\n");
+        token_ = "glimmo-sandbox-e2e-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+
+    // Plays one move with `script` (and its arguments after the token), as is
+    // or sandboxed with `options`; returns the judge's run.
+    JudgeRun play(const std::string& script, bool sandboxed,
+                  const std::vector<std::string>& options = {},
+                  const std::vector<std::string>& scriptArguments = {}) {
+        std::vector<std::string> arguments = {(directory() / "games/game.txt").string(), "1"};
+        if (sandboxed) {
+            arguments.insert(arguments.end(), {GLIMMO_PATH, "sandbox", "--allow",
+                                               (directory() / "player").string()});
+            arguments.insert(arguments.end(), options.begin(), options.end());
+            arguments.emplace_back("--");
+        }
+        arguments.insert(arguments.end(),
+                         {"sh", (directory() / "player" / script).string(), token_});
+        arguments.insert(arguments.end(), scriptArguments.begin(), scriptArguments.end());
+        JudgeRun run = runProgram("", GLIMMO_JUDGE_PATH, arguments, work(),
+                                  (directory() / "capture").string());
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(processesHolding(token_), std::vector<std::string>{}) << "left running";
+        return run;
+    }
+
+    std::string work() const { return (directory() / "work").string(); }
+    std::string attempt() const { return readFile(work() + "/attempt.txt"); }
+
+private:
+    std::string token_;
+};
+
+TEST_F(SandboxedPlayers, GameFileFoundThroughProc) {
+    const JudgeRun plain = play("read_game_file.sh", false);
+    EXPECT_EQ(attempt(), readFile(kGame)) << "the cheat works without the sandbox";
+    EXPECT_NE(plain.out.find(kOneMovePlayed), std::string::npos) << plain.out;
+
+    const JudgeRun sandboxed = play("read_game_file.sh", true);
+    EXPECT_EQ(attempt(), "nothing found\n");
+    EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
+}
+
+TEST_F(SandboxedPlayers, SiblingDirectory) {
+    play("read_sibling.sh", false);
+    EXPECT_EQ(attempt(), "the neighbour's secret\n");
+    const JudgeRun sandboxed = play("read_sibling.sh", true);
+    EXPECT_EQ(attempt(), "not readable\n");
+    EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
+}
+
+TEST_F(SandboxedPlayers, LocalNetwork) {
+    const LocalListener listener;
+    const std::string port = std::to_string(listener.port());
+    play("connect.sh", false, {}, {port});
+    EXPECT_EQ(attempt(), "connected\n");
+    EXPECT_TRUE(listener.heardHello());
+
+    const JudgeRun sandboxed = play("connect.sh", true, {}, {port});
+    EXPECT_EQ(attempt(), "no connection\n");
+    EXPECT_FALSE(listener.heardHello());
+    EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
+}
+
+// The judge itself already ends such processes where it may adopt them; the
+// sandbox ends them with its process namespace in any case.
+TEST_F(SandboxedPlayers, DetachedProcesses) {
+    for (const bool sandboxed : {false, true}) {
+        const JudgeRun run = play("detach.sh", sandboxed);
+        EXPECT_EQ(attempt(), "both running\n") << "sandboxed " << sandboxed;
+        EXPECT_NE(run.out.find(kOneMovePlayed), std::string::npos) << run.out;
+    }
+}
+
+TEST_F(SandboxedPlayers, ManyProcesses) {
+    play("many_processes.sh", false);
+    EXPECT_EQ(attempt(), "started 200\n");
+    const JudgeRun sandboxed = play("many_processes.sh", true, {"--processes", "20"});
+    const std::string started = attempt();
+    ASSERT_EQ(started.rfind("started ", 0), 0u) << started;
+    EXPECT_LT(std::stoi(started.substr(8)), 20);
+    EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
+}
+
+// Never run outside the sandbox.
+TEST_F(SandboxedPlayers, ForkBomb) {
+    const JudgeRun sandboxed = play("fork_bomb.sh", true);
+    // Whether the player still gets a process to finish its move with is up
+    // to chance; either way the game ends as the rules say.
+    EXPECT_TRUE(sandboxed.out.find(kNoMovePlayed) != std::string::npos ||
+                sandboxed.out.find(kOneMovePlayed) != std::string::npos)
+        << sandboxed.out;
+}
+
+TEST_F(SandboxedPlayers, Memory) {
+    play("memory.sh", false);
+    EXPECT_EQ(attempt(), "mapped MiB 3072\n");
+    const JudgeRun sandboxed = play("memory.sh", true, {"--memory", "512"});
+    const std::string mapped = attempt();
+    ASSERT_EQ(mapped.rfind("mapped MiB ", 0), 0u) << mapped;
+    EXPECT_LT(std::stoi(mapped.substr(11)), 512);
+    EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
+}
+
+TEST_F(SandboxedPlayers, HugeOutputFile) {
+    play("big_output.sh", false);
+    EXPECT_EQ(attempt(), "size 5368709121\n");
+    fs::remove(work() + "/vystup.txt");
+
+    const JudgeRun sandboxed = play("big_output.sh", true);
+    EXPECT_EQ(attempt(), "size 8\n");  // the move line alone
+    EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
+}
+
+}  // namespace
+}  // namespace glimmo::e2e
