@@ -23,30 +23,6 @@ const std::string kPlayers = std::string(GLIMMO_E2E_DIR) + "/players";
 const std::string kGames = std::string(GLIMMO_E2E_DIR) + "/games";
 const std::string kExamples = std::string(GLIMMO_E2E_DIR) + "/../../examples";
 
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "glimmo_audit_e2e_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        root_ = pattern;
-        fs::create_directory(game());
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    fs::path root() const { return root_; }
-    fs::path game() const { return root_ / "hra"; }  // the judge's working directory
-
-private:
-    fs::path root_;
-};
-
 JudgeRun runJudge(const ScratchDirectory& scratch, const std::vector<std::string>& arguments) {
     return runProgram(GLIMMO_EMULATOR, GLIMMO_JUDGE_PATH, arguments, scratch.game().string(),
                       scratch.root().string());
@@ -136,7 +112,7 @@ class AuditE2e : public ::testing::TestWithParam<AuditCase> {};
 
 TEST_P(AuditE2e, JudgesRecordAuditsClean) {
     const AuditCase& c = GetParam();
-    const ScratchDirectory scratch;
+    const ScratchDirectory scratch("glimmo_audit_e2e");
     fs::copy_file(c.game, scratch.game() / "hra.txt");
     const JudgeRun judge = runJudge(scratch, {"hra.txt", c.moves, playerCommand(c.player)});
     ASSERT_EQ(judge.exitStatus, 0) << judge.err;
@@ -166,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Audit, AuditE2e, ::testing::ValuesIn(cases()),
 // A record changed after the judge wrote it, a summary of another game, a game
 // file that is not valid, and a bad option.
 TEST(AuditE2eErrors, ReportedWithTheirExitStatus) {
-    const ScratchDirectory scratch;
+    const ScratchDirectory scratch("glimmo_audit_e2e");
     fs::copy_file(kGames + "/alternating.txt", scratch.game() / "hra.txt");
     const JudgeRun judge = runJudge(
         scratch, {"hra.txt", "3", playerCommand("sh {examples}/players/first_scoring.sh")});

@@ -455,30 +455,6 @@ void expectFile(const fs::path& path, const FileExpectation& expected,
     }
 }
 
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "glimmo_e2e_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        root_ = pattern;
-        fs::create_directory(game());
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    fs::path root() const { return root_; }
-    fs::path game() const { return root_ / "hra"; }  // the judge's working directory
-
-private:
-    fs::path root_;
-};
-
 // Names the case in failure messages instead of dumping its bytes.
 void PrintTo(const E2eCase& c, std::ostream* out) { *out << c.name; }
 

@@ -1,6 +1,7 @@
 #include "e2e/judge_process.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,20 @@ JudgeRun runProgram(const std::string& emulator, const std::string& program,
     run.out = readFile(outPath);
     run.err = readFile(errPath);
     return run;
+}
+
+ScratchDirectory::ScratchDirectory(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "_XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    root_ = pattern;
+    std::filesystem::create_directory(game());
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
 }
 
 }  // namespace glimmo::e2e

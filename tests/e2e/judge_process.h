@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,23 @@ struct JudgeRun {
 JudgeRun runProgram(const std::string& emulator, const std::string& program,
                     const std::vector<std::string>& arguments, const std::string& directory,
                     const std::string& captureDirectory);
+
+// A temporary directory for one case, removed with everything in it at the end:
+// root() holds the case's own files, game() (root()/hra) is the judge's working
+// directory.
+class ScratchDirectory {
+public:
+    explicit ScratchDirectory(const std::string& prefix = "glimmo_e2e");
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    std::filesystem::path root() const { return root_; }
+    std::filesystem::path game() const { return root_ / "hra"; }
+
+private:
+    std::filesystem::path root_;
+};
 
 using test_support::readFile;
 using test_support::writeFile;

@@ -24,17 +24,7 @@ const std::string kExamples = kE2e + "/../../examples";
 
 class ReplayE2eTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "glimmo_replay_e2e_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        fs::create_directory(game());
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    fs::path game() const { return root_ / "hra"; }  // the working directory
+    fs::path game() const { return scratch_.game(); }  // the working directory
     std::string file(const std::string& name) const { return (game() / name).string(); }
 
     // Plays `gameFile` (copied in as hra.txt) with the judge; the record's run
@@ -43,7 +33,7 @@ protected:
         fs::copy_file(gameFile, game() / "hra.txt");
         const JudgeRun judge =
             runProgram(GLIMMO_EMULATOR, GLIMMO_JUDGE_PATH, {"hra.txt", moves, player},
-                       game().string(), root_.string());
+                       game().string(), scratch_.root().string());
         ASSERT_EQ(judge.exitStatus, 0) << judge.err;
         const std::regex runTime("dobehla za [0-9]+ms");
         writeFile(file("zaznam.txt"),
@@ -51,12 +41,13 @@ protected:
     }
     JudgeRun replay(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), "replay");
-        return runProgram(GLIMMO_EMULATOR, GLIMMO_PATH, arguments, game().string(), root_.string());
+        return runProgram(GLIMMO_EMULATOR, GLIMMO_PATH, arguments, game().string(),
+                          scratch_.root().string());
     }
     std::string firstScoring() const { return "sh '" + kExamples + "/players/first_scoring.sh'"; }
 
 private:
-    fs::path root_;
+    ScratchDirectory scratch_{"glimmo_replay_e2e"};
 };
 
 TEST_F(ReplayE2eTest, WritesOneSelfContainedPageAndNamesIt) {
