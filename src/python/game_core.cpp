@@ -125,31 +125,26 @@ std::int32_t GameCore::play(const Move& move, std::vector<Wave>* waves) {
     }
 }
 
-// The loop of resolveMove, wave by wave, keeping each wave's board.
+// resolveMove, keeping each wave's board.
 std::int32_t GameCore::playWaveByWave(const Move& move, std::vector<Wave>& waves) {
     const Board before = board_;
     const auto cursors = cursorsOf(refill_);
     const std::size_t firstWave = waves.size();
-    board_.exchange(move.row1, move.column1, move.row2, move.column2);
-    MarkGrid marks;
-    std::int32_t points = 0;
-    for (std::int32_t wave = 0;; ++wave) {
-        const std::int32_t wavePoints = markTriples(board_, marks);
-        if (wavePoints == 0)
-            break;
-        if (wave >= kMaxWaves) {
-            board_ = before;
-            restoreCursors(refill_, cursors);
-            waves.resize(firstWave);
-            throw RuntimeException(kEndlessCascadeMessage);
-        }
-        points += wavePoints;
-        collapseAndRefill(board_, marks, refill_);
-        waves.push_back(Wave{board_, wavePoints});
-    }
-    if (points == 0)
+    const auto keepWave = [&waves](const MarkGrid&, std::int32_t points, const Board& after) {
+        waves.push_back(Wave{after, points});
+    };
+    try {
+        const std::int32_t points =
+            resolveMoveWaveByWave(board_, refill_, move, kMaxWaves, keepWave);
+        if (points == 0)
+            board_ = before;  // the exchange stays in place otherwise
+        return points;
+    } catch (...) {
         board_ = before;
-    return points;
+        restoreCursors(refill_, cursors);
+        waves.resize(firstWave);
+        throw;
+    }
 }
 
 }  // namespace glimmo::python

@@ -232,25 +232,20 @@ std::optional<std::int32_t> RecordReplay::State::play(const Move& move, Turn& tu
 // resolveMove step by step, keeping the board after the exchange and the first
 // kMaxKeptWaves waves.
 std::optional<std::int32_t> RecordReplay::State::playWithWaves(const Move& move, Turn& turn) {
-    board.exchange(move.row1, move.column1, move.row2, move.column2);
-    turn.exchanged = board;
-    MarkGrid marks;
-    std::int32_t movePoints = 0;
-    for (std::int32_t wave = 0;; ++wave) {
-        const std::int32_t wavePoints = markTriples(board, marks);
-        if (wavePoints == 0) {
-            return movePoints;
-        }
-        if (wave >= maxWaves) {
-            return std::nullopt;
-        }
-        movePoints += wavePoints;
-        collapseAndRefill(board, marks, refill);
+    Board exchanged = board;
+    exchanged.exchange(move.row1, move.column1, move.row2, move.column2);
+    turn.exchanged = exchanged;
+    const auto keepWave = [&turn](const MarkGrid& marks, std::int32_t points, const Board& after) {
         if (turn.waves.size() < kMaxKeptWaves) {
-            turn.waves.push_back(Wave{marks, wavePoints, board});
+            turn.waves.push_back(Wave{marks, points, after});
         } else {
             turn.wavesCut = true;
         }
+    };
+    try {
+        return resolveMoveWaveByWave(board, refill, move, maxWaves, keepWave);
+    } catch (const RuntimeException&) {
+        return std::nullopt;
     }
 }
 

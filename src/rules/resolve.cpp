@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include "driver/runtime_exception.h"
@@ -10,8 +9,6 @@
 namespace glimmo {
 
 namespace {
-
-constexpr std::int32_t kPointsPerTriple = 3;
 
 // Each row of the board is read as one 64-bit word, byte i holding the cell of
 // column i, so that eight cells are compared at once. A mask keeps the high bit
@@ -70,11 +67,11 @@ void collapseColumn(Board& board, const MarkGrid& marks, RefillColumn& refill, i
     }
 }
 
+}  // namespace
+
 std::string endlessCascadeMessage(std::int32_t maxWaves) {
     return "Vyhodnoceni tahu neskoncilo ani po " + std::to_string(maxWaves) + " vlnach!";
 }
-
-}  // namespace
 
 // All 96 windows are tested against the board as it stands: vertical windows row
 // by row, then horizontal ones. Marking changes no cell, so the order changes
@@ -119,24 +116,8 @@ std::int32_t resolveMove(Board& board, RefillColumns& refill, const Move& move) 
 
 std::int32_t resolveMoveWithinWaves(Board& board, RefillColumns& refill, const Move& move,
                                     std::int32_t maxWaves) {
-    board.exchange(move.row1, move.column1, move.row2, move.column2);
-    // At most 96 triples of 3 points in a wave, so a move that stays within the
-    // wave bound scores at most 288 * kMaxWaves points, well inside 32 bits.
-    static_assert(std::int64_t{kWindowCount} * kPointsPerTriple * kMaxWaves <=
-                  std::numeric_limits<std::int32_t>::max());
-    MarkGrid marks;
-    std::int32_t movePoints = 0;
-    for (std::int32_t wave = 0;; ++wave) {
-        const std::int32_t wavePoints = markTriples(board, marks);
-        if (wavePoints == 0) {
-            return movePoints;
-        }
-        if (wave >= maxWaves) {
-            throw RuntimeException(endlessCascadeMessage(maxWaves));
-        }
-        movePoints += wavePoints;
-        collapseAndRefill(board, marks, refill);
-    }
+    return resolveMoveWaveByWave(board, refill, move, maxWaves,
+                                 [](const MarkGrid&, std::int32_t, const Board&) {});
 }
 
 }  // namespace glimmo
