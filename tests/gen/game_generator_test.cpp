@@ -62,7 +62,11 @@ TEST_F(GeneratedGameFileTest, EveryGameLoadsAndHasAScoringExchange) {
                 EXPECT_FALSE(hasTriple(board));
                 EXPECT_TRUE(hasValidMove(board));
                 for (int c = 0; c < kBoardSize; ++c) {
-                    EXPECT_EQ(refill[c].sequence, game.refill[c].sequence);
+                    // The loader keeps the colours that can ever be dealt.
+                    const std::vector<Colour>& drawn = game.refill[c].sequence;
+                    const std::size_t kept = std::min<std::size_t>(drawn.size(), kDealtColourCount);
+                    EXPECT_EQ(refill[c].sequence,
+                              std::vector<Colour>(drawn.begin(), drawn.begin() + kept));
                     EXPECT_EQ(refill[c].cursor, 0);
                 }
             }
