@@ -230,9 +230,9 @@ private:
     void finishGame(const RunningGame& game, int status) {
         const Player& player = plan_.players[game.pair.player];
         const Game& played = plan_.games[game.pair.game];
-        const std::string output = readTail((game.directory / kJudgeOutput).string(), kSummaryTail);
-        const auto summary = parseJudgeSummary(output);
-        if (!summary && wasStopped(status)) {
+        // A judge stopped from outside is a game that did not finish, even when
+        // the signal came after its summary: it runs again, whole, on resume.
+        if (wasStopped(status)) {
             if (outcome_.stopSignal == 0) {
                 messages_ << "\narena: the judge of game " << played.name << " of player "
                           << player.name << " was killed; the game runs again on resume"
@@ -240,6 +240,8 @@ private:
             }
             return;
         }
+        const auto summary =
+            parseJudgeSummary(readTail((game.directory / kJudgeOutput).string(), kSummaryTail));
         GameResult result;
         result.player = player.name;
         result.game = played.name;

@@ -1,6 +1,7 @@
 // glimmo arena --sandbox: every player run through glimmo sandbox plays as it
 // does without it. Skipped where glimmo has no sandbox or the machine cannot
-// make one, and under an emulator (the sandbox runs the machine's own programs).
+// make one, under an emulator (the sandbox runs the machine's own programs), and
+// with sanitized players.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,11 @@ using ArenaSandboxTest = ArenaTest;
 TEST_F(ArenaSandboxTest, SandboxedPlayersPlayAsWithoutTheSandbox) {
     if (!std::string(GLIMMO_EMULATOR).empty()) {
         GTEST_SKIP() << "the sandbox is tested with native programs only";
+    }
+    if (GLIMMO_SANITIZED_PROGRAMS) {
+        // AddressSanitizer reserves terabytes of address space for its shadow
+        // memory, which no sandbox memory limit lets a player do.
+        GTEST_SKIP() << "a sanitized player cannot start under the sandbox's memory limit";
     }
     const auto probe = glimmo({"sandbox", "--", "true"});
     if (probe.exitStatus != 0) {
