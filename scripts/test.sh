@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, then builds and tests the
-# 64-bit, the sanitizer and the 32-bit configuration, and fuzzes briefly.
+# The one test command: installs what is missing, checks the formatting, builds
+# and tests the 64-bit Release, the sanitizer and the 32-bit configuration, makes
+# and plays the Debian package, and fuzzes briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -40,23 +41,17 @@ run_config() {
   failed=$((failed + fails))
 }
 
-run_config release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMO_WERROR=ON
+# The 64-bit build is a Release one (-O3), where some warnings appear that -O2
+# does not show; installed into /usr, it is also the Debian package's build.
+run_config release -DCMAKE_BUILD_TYPE=Release -DGLIMMO_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr
 run_config sanitize -DCMAKE_BUILD_TYPE=Debug -DGLIMMO_WERROR=ON -DGLIMMO_SANITIZE=ON -DGLIMMO_BUILD_BENCH=OFF
 run_config m32 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMO_WERROR=ON -DGLIMMO_M32=ON -DGLIMMO_BUILD_BENCH=OFF
 
-# A Release build (-O3) is only built, not tested again: some warnings appear
-# only at that optimisation level.
-echo "=== release-o3: configure and build"
-if cmake -S "$root" -B "$root/build/release-o3" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLIMMO_WERROR=ON \
-     -DCMAKE_INSTALL_PREFIX=/usr \
-     >/dev/null && cmake --build "$root/build/release-o3" -j "$jobs"; then
+# The Debian package, made from the tested Release build and played from a
+# temporary root.
+echo "=== package"
+if bash scripts/test-package.sh "$root/build/release"; then
   passed=$((passed + 1))
-  echo "=== package"
-  if bash scripts/test-package.sh "$root/build/release-o3"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-  fi
 else
   failed=$((failed + 1))
 fi
