@@ -46,7 +46,10 @@ std::string refillJson(const RefillColumns& refill) {
         for (std::size_t i = 0; i < dealt; ++i) {
             digits += static_cast<char>('0' + refill[c].sequence[i]);
         }
-        out += (c == 0 ? "" : ",") + jsonString(digits);
+        if (c != 0) {
+            out += ',';
+        }
+        out += jsonString(digits);
     }
     return out + "]";
 }

@@ -50,14 +50,23 @@ TEST(ArenaPlanTest, ShardSpecifications) {
     }
 }
 
+// "g3" and the like, appended rather than built by "g" + std::to_string(3), on
+// which GCC 12 at -O3 gives a false -Wrestrict warning.
+std::string numbered(const char* prefix, std::size_t number) {
+    std::string name = prefix;
+    name += std::to_string(number);
+    return name;
+}
+
 ArenaPlan planOf(std::size_t games, std::size_t players, Shard shard = {}) {
     std::vector<Game> allGames;
     for (std::size_t g = 0; g < games; ++g) {
-        allGames.push_back({"g" + std::to_string(g), "/games/g" + std::to_string(g) + ".txt"});
+        const std::string name = numbered("g", g);
+        allGames.push_back({name, "/games/" + name + ".txt"});
     }
     std::vector<Player> allPlayers;
     for (std::size_t p = 0; p < players; ++p) {
-        allPlayers.push_back({"p" + std::to_string(p), "./p"});
+        allPlayers.push_back({numbered("p", p), "./p"});
     }
     return makePlan(allGames, allPlayers, 50, shard);
 }

@@ -11,7 +11,9 @@ namespace {
 
 GameResult game(const std::string& player, std::int32_t points, const std::string& end = "moves",
                 const std::string& message = "") {
-    return GameResult{player, "g" + std::to_string(points), end, message, 10, points, 5, 9, 0};
+    std::string game = "g";
+    game += std::to_string(points);
+    return GameResult{player, game, end, message, 10, points, 5, 9, 0};
 }
 
 TEST(ArenaReportTest, PlayersRankedByMeanPointsWithTheirFigures) {

@@ -28,7 +28,10 @@ std::string digits(const glimmo::Board& board) {
 std::string marksText(const glimmo::MarkGrid& marks) {
     std::string out;
     for (std::size_t i = 0; i < marks.size(); ++i) {
-        out += (i == 0 ? "" : ",") + std::to_string(marks[i]);
+        if (i != 0) {
+            out += ',';
+        }
+        out += std::to_string(marks[i]);
     }
     return out;
 }

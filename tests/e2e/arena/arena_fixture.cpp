@@ -19,7 +19,10 @@ std::string quotedForShell(const std::string& text) { return "'" + text + "'"; }
 std::string emulatedCommand(const std::string& program) {
     std::string command;
     for (const auto& word : emulated(program)) {
-        command += (command.empty() ? "" : " ") + quotedForShell(word);
+        if (!command.empty()) {
+            command += ' ';
+        }
+        command += quotedForShell(word);
     }
     return command;
 }
