@@ -3,6 +3,7 @@
 // loads into exactly the predicted board and refill sequences: a board without a
 // triple, cells 1 to 6, eight sequences of at least 8 colours 1 to 6.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -160,8 +161,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     checkLoadedGame(board, refill);
     check(board == expected.board, "loaded board differs from the file");
+    // The loader keeps the colours that can ever be dealt, the first 256 of a line.
     for (std::size_t c = 0; c < refill.size(); ++c) {
-        check(refill[c].sequence == expected.refill[c].sequence,
+        const std::vector<glimmo::Colour>& line = expected.refill[c].sequence;
+        const std::size_t kept = std::min<std::size_t>(line.size(), glimmo::kDealtColourCount);
+        check(refill[c].sequence == std::vector<glimmo::Colour>(line.begin(), line.begin() + kept),
               "refill sequence " + std::to_string(c + 1) + " differs from the file");
     }
     return 0;
