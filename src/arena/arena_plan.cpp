@@ -66,12 +66,12 @@ std::vector<Game> gamesOfDirectory(const fs::path& directory) {
 
 }  // namespace
 
-Player parsePlayer(const std::string& spec) {
-    const auto equals = spec.find('=');
+Player parsePlayer(const std::string& definition) {
+    const auto equals = definition.find('=');
     if (equals == std::string::npos) {
-        throw ArenaError("--player needs NAME=COMMAND, got: " + spec);
+        throw ArenaError("--player needs NAME=COMMAND, got: " + definition);
     }
-    Player player{spec.substr(0, equals), spec.substr(equals + 1)};
+    Player player{definition.substr(0, equals), definition.substr(equals + 1)};
     if (player.name.empty() ||
         !std::all_of(player.name.begin(), player.name.end(), isNameCharacter)) {
         throw ArenaError("player name must be letters, digits, '_' or '-': " + player.name);

@@ -42,7 +42,7 @@ struct Pair {
 };
 
 // "NAME=COMMAND". Throws ArenaError for a bad name or an empty command.
-Player parsePlayer(const std::string& spec);
+Player parsePlayer(const std::string& definition);
 
 // "K/N" with 0 <= K < N. Throws ArenaError.
 Shard parseShard(const std::string& text);

@@ -102,8 +102,8 @@ std::string findJudge(const std::string& given) {
 
 arena::ArenaPlan planOf(const ArenaSettings& settings) {
     std::vector<arena::Player> players;
-    for (const auto& spec : settings.players) {
-        players.push_back(arena::parsePlayer(spec));
+    for (const auto& definition : settings.players) {
+        players.push_back(arena::parsePlayer(definition));
     }
     return arena::makePlan(arena::collectGames(settings.games), std::move(players), settings.moves,
                            arena::parseShard(settings.shard));

@@ -15,7 +15,7 @@ namespace {
 
 TEST(ArenaPlanTest, PlayerSpecifications) {
     struct Case {
-        std::string spec;
+        std::string definition;
         bool accepted;
         std::string name;
         std::string command;
@@ -33,11 +33,11 @@ TEST(ArenaPlanTest, PlayerSpecifications) {
     };
     for (const auto& c : cases) {
         if (c.accepted) {
-            const Player player = parsePlayer(c.spec);
+            const Player player = parsePlayer(c.definition);
             EXPECT_EQ(player.name, c.name);
             EXPECT_EQ(player.command, c.command);
         } else {
-            EXPECT_THROW(parsePlayer(c.spec), ArenaError) << c.spec;
+            EXPECT_THROW(parsePlayer(c.definition), ArenaError) << c.definition;
         }
     }
 }
