@@ -108,30 +108,15 @@ void GameCore::writeValidMoveMask(bool* mask) const {
         *mask++ = exchangeMakesTriple(board, move);
 }
 
+// Plays the move as the judge does, keeping each wave's board when asked; a move
+// that scores nothing or never ends its cascade leaves the game as it was.
 std::int32_t GameCore::play(const Move& move, std::vector<Wave>* waves) {
-    if (waves != nullptr)
-        return playWaveByWave(move, *waves);
     const Board before = board_;
     const auto cursors = cursorsOf(refill_);
-    try {
-        const std::int32_t points = resolveMove(board_, refill_, move);
-        if (points == 0)
-            board_ = before;  // the exchange stays in place otherwise
-        return points;
-    } catch (...) {
-        board_ = before;
-        restoreCursors(refill_, cursors);
-        throw;
-    }
-}
-
-// resolveMove, keeping each wave's board.
-std::int32_t GameCore::playWaveByWave(const Move& move, std::vector<Wave>& waves) {
-    const Board before = board_;
-    const auto cursors = cursorsOf(refill_);
-    const std::size_t firstWave = waves.size();
-    const auto keepWave = [&waves](const MarkGrid&, std::int32_t points, const Board& after) {
-        waves.push_back(Wave{after, points});
+    const std::size_t firstWave = waves != nullptr ? waves->size() : 0;
+    const auto keepWave = [waves](const MarkGrid&, std::int32_t points, const Board& after) {
+        if (waves != nullptr)
+            waves->push_back(Wave{after, points});
     };
     try {
         const std::int32_t points =
@@ -142,7 +127,8 @@ std::int32_t GameCore::playWaveByWave(const Move& move, std::vector<Wave>& waves
     } catch (...) {
         board_ = before;
         restoreCursors(refill_, cursors);
-        waves.resize(firstWave);
+        if (waves != nullptr)
+            waves->resize(firstWave);
         throw;
     }
 }

@@ -48,8 +48,6 @@ public:
     std::int32_t play(const Move& move, std::vector<Wave>* waves = nullptr);
 
 private:
-    std::int32_t playWaveByWave(const Move& move, std::vector<Wave>& waves);
-
     Board board_;
     RefillColumns refill_;
 };
