@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "driver/runtime_exception.h"
+#include "files/own_file.h"
 #include "files/player_exchange.h"
 
 namespace glimmo {
@@ -18,7 +19,6 @@ namespace glimmo {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
-constexpr mode_t kNewFileMode = 0666;
 constexpr std::size_t kBufferSize = 8192;  // what a standard file stream buffers
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
@@ -124,9 +124,14 @@ private:
 }  // namespace
 
 GameRecord::GameRecord()
-    : descriptor_(::open("zaznam.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_LARGEFILE,
-                         kNewFileMode)),
+    : descriptor_(openOwnFileForWriting("zaznam.txt")),
       buffer_(std::make_unique<char[]>(kBufferSize)) {
+    // Cut only once it is known to be a regular file: a link or pipe left at
+    // the name is never followed, and counts as a record that cannot be opened.
+    if (descriptor_ >= 0 && ::ftruncate(descriptor_, 0) != 0) {
+        ::close(descriptor_);
+        descriptor_ = -1;
+    }
     if (descriptor_ < 0) {
         throw RuntimeException("Nelze otevrit soubor zaznam.txt pro zapis!");
     }

@@ -13,10 +13,15 @@ InputFileBuffer::~InputFileBuffer() { close(); }
 bool InputFileBuffer::open(const std::string& fileName) {
     close();
     // O_LARGEFILE lets a 32-bit build open and read files beyond 2 GiB.
-    descriptor_ = ::open(fileName.c_str(), O_RDONLY | O_LARGEFILE | O_CLOEXEC);
-    if (descriptor_ < 0) {
+    return adopt(::open(fileName.c_str(), O_RDONLY | O_LARGEFILE | O_CLOEXEC));
+}
+
+bool InputFileBuffer::adopt(int descriptor) {
+    close();
+    if (descriptor < 0) {
         return false;
     }
+    descriptor_ = descriptor;
     if (!buffer_) {
         buffer_ = std::make_unique<char[]>(kBufferSize);
     }

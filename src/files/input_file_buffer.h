@@ -21,6 +21,8 @@ public:
 
     // Opens the named file for reading; false if it cannot be opened.
     bool open(const std::string& fileName);
+    // Takes over an open descriptor for reading; false (nothing taken) for -1.
+    bool adopt(int descriptor);
     bool isOpen() const { return descriptor_ >= 0; }
     void close();
 

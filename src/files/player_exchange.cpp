@@ -14,6 +14,7 @@
 #include "driver/runtime_exception.h"
 #include "files/input_file_buffer.h"
 #include "files/move_line_scanner.h"
+#include "files/own_file.h"
 
 namespace glimmo {
 
@@ -38,9 +39,6 @@ void checkColumn(std::int32_t value) {
 }
 
 std::uint8_t zeroBased(std::int32_t value) { return static_cast<std::uint8_t>(value - 1); }
-
-// Read and write for everyone, less the umask, as the C library creates files.
-constexpr mode_t kNewFileMode = 0666;
 
 // Errors while writing are not reported: what was written stays.
 void writeAll(int file, std::string_view bytes) {
@@ -79,8 +77,9 @@ void writePlayerInput(std::int32_t remainingMoves, const Board& board) {
     // flush a file that was truncated to nothing when it is closed, which
     // would cost every turn a synchronous disk write. The outcome is the
     // same file, name, links and permissions as with truncation.
-    const int file =
-        ::open(kPlayerInputName, O_WRONLY | O_CREAT | O_CLOEXEC | O_LARGEFILE, kNewFileMode);
+    // A link, pipe or device left at the name by the player is never written
+    // through: it makes the file one that cannot be opened.
+    const int file = openOwnFileForWriting(kPlayerInputName);
     if (file < 0) {
         throw RuntimeException("Nelze otevrit soubor vstup.txt pro zapis!");
     }
@@ -91,16 +90,17 @@ void writePlayerInput(std::int32_t remainingMoves, const Board& board) {
 
 void clearPlayerOutput() {
     std::remove(kPlayerOutputName);  // a missing file is the normal case
-    InputFileBuffer probe;
-    if (probe.open(kPlayerOutputName)) {
+    if (ownFileIsPresent(kPlayerOutputName)) {
         throw RuntimeException(
             "Nelze odstranit soubor vystup.txt pred spustenim zvoleneho prikazu!");
     }
 }
 
 Move readPlayerMove() {
+    // Only a regular file is read: a link, named pipe, device or directory
+    // left there by the player is a move file that cannot be opened.
     InputFileBuffer file;
-    if (!file.open(kPlayerOutputName)) {
+    if (!file.adopt(openOwnFileForReading(kPlayerOutputName))) {
         throw RuntimeException("Nelze otevrit soubor vystup.txt, zvoleny prikaz ho nevytvoril!");
     }
     std::istream in(&file);

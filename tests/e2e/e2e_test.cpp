@@ -343,6 +343,22 @@ std::vector<E2eCase> allCases() {
         badAnswer("empty_answer", list("empty"), "Nelze nacist radek s popisem tahu!", content("")),
         badAnswer("answer_only_line_feed", list("''"), kNotFourNumbers, content("\n")),
         badAnswer("answer_garbage", "sh {players}/garbage.sh", kNotFourNumbers),
+        // What a player leaves at the answer's name is read only when it is a
+        // regular file: a named pipe does not block the judge, and a link to a
+        // valid answer elsewhere is not followed.
+        badAnswer("answer_named_pipe", "mkfifo vystup.txt", kNoAnswer),
+        badAnswer("answer_link_to_a_move",
+                  "echo '1 1 2 1' > ../tah.txt; ln -s ../tah.txt vystup.txt", kNoAnswer),
+        // A link planted at vstup.txt is never written through: the next turn
+        // cannot write its input, and the file outside keeps its bytes.
+        {.name = "input_replaced_by_a_link",
+         .game = "alternating.txt",
+         .filesBefore = {{"../venku.txt", "mimo\r\n"}},
+         .arguments = {"hra.txt", "3",
+                       "rm vstup.txt; ln -s ../venku.txt vstup.txt; " + list("'1 1 2 1'")},
+         .out = summary(failure("Nelze otevrit soubor vstup.txt pro zapis!"), 1, 3),
+         .record = content(alternatingRecord(1, 3)),
+         .otherFiles = {{"../venku.txt", content("mimo\r\n")}}},
         badAnswer("answer_three_numbers", list("'3 1 3'"), kNotFourNumbers),
         badAnswer("answer_number_above_32_bits", list("'3 1 3 99999999999'"), kNotFourNumbers),
         badAnswer("answer_five_numbers", list("'3 1 3 2 5'"),

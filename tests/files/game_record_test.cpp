@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -176,6 +177,29 @@ TEST_F(GameRecordFile, SignalActionsRestoredOnClose) {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
         sigaction(signal, nullptr, &action);
         EXPECT_EQ(action.sa_handler, SIG_DFL) << signal;
+    }
+}
+
+TEST_F(GameRecordFile, NeverWrittenThroughALinkOrPipe) {
+    // A link left at the name by the player of an earlier game is not
+    // followed, and a named pipe neither blocks the judge nor is written.
+    namespace fs = std::filesystem;
+    fs::create_directory("jinde");
+    writeFile("jinde/cil.txt", "cizi");
+    const auto leftovers = {+[] { fs::create_symlink("jinde/cil.txt", "zaznam.txt"); },
+                            +[] { fs::create_symlink("jinde/nikde.txt", "zaznam.txt"); },
+                            +[] { ASSERT_EQ(mkfifo("zaznam.txt", 0666), 0); }};
+    for (const auto plant : leftovers) {
+        plant();
+        try {
+            GameRecord record;
+            ADD_FAILURE() << "opened";
+        } catch (const RuntimeException& error) {
+            EXPECT_STREQ(error.what(), "Nelze otevrit soubor zaznam.txt pro zapis!");
+        }
+        EXPECT_EQ(readFile("jinde/cil.txt"), "cizi");
+        EXPECT_FALSE(fs::exists("jinde/nikde.txt"));
+        fs::remove("zaznam.txt");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "files/player_exchange.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -491,17 +492,116 @@ TEST_F(PlayerExchangeFiles, PlayerInputThatMayNotBeWritten) {
     EXPECT_EQ(readFile("vstup.txt"), "3\r\n" + sampleBoardText());
 }
 
-TEST_F(PlayerExchangeFiles, PlayerInputIsWrittenWhereTheNameLeads) {
-    // A link made by the user stays: the file it leads to gets the text.
-    namespace fs = std::filesystem;
-    fs::create_directory("jinde");
-    writeFile("jinde/vstup.txt", std::string(300, 'x'));
-    fs::create_symlink("jinde/vstup.txt", "vstup.txt");
-    fs::create_hard_link("jinde/vstup.txt", "kopie.txt");
+// What a player may leave at the name of one of the judge's files, made in
+// the current directory; the file outside that a link leads to is
+// "jinde/cil.txt", holding "cizi".
+enum class Leftover { SymbolicLink, DanglingLink, NamedPipe, NamedPipeWithReader, Directory };
+
+const char* leftoverName(Leftover leftover) {
+    switch (leftover) {
+        case Leftover::SymbolicLink:
+            return "symbolic link";
+        case Leftover::DanglingLink:
+            return "dangling link";
+        case Leftover::NamedPipe:
+            return "named pipe";
+        case Leftover::NamedPipeWithReader:
+            return "named pipe with a reader";
+        case Leftover::Directory:
+            return "directory";
+    }
+    return "?";
+}
+
+constexpr Leftover kLeftovers[] = {Leftover::SymbolicLink, Leftover::DanglingLink,
+                                   Leftover::NamedPipe, Leftover::NamedPipeWithReader,
+                                   Leftover::Directory};
+
+// Keeps the leftover in place for a test; a pipe with a reader has a
+// descriptor open on it for as long as this lives.
+class PlantedLeftover {
+public:
+    PlantedLeftover(Leftover leftover, const char* name) {
+        namespace fs = std::filesystem;
+        fs::create_directories("jinde");
+        test_support::writeFile("jinde/cil.txt", "cizi");
+        switch (leftover) {
+            case Leftover::SymbolicLink:
+                fs::create_symlink("jinde/cil.txt", name);
+                break;
+            case Leftover::DanglingLink:
+                fs::create_symlink("jinde/nikde.txt", name);
+                break;
+            case Leftover::NamedPipe:
+            case Leftover::NamedPipeWithReader:
+                EXPECT_EQ(mkfifo(name, 0666), 0);
+                if (leftover == Leftover::NamedPipeWithReader) {
+                    reader_ = open(name, O_RDONLY | O_NONBLOCK);
+                }
+                break;
+            case Leftover::Directory:
+                fs::create_directory(name);
+                break;
+        }
+    }
+    ~PlantedLeftover() {
+        if (reader_ >= 0) {
+            close(reader_);
+        }
+    }
+    PlantedLeftover(const PlantedLeftover&) = delete;
+    PlantedLeftover& operator=(const PlantedLeftover&) = delete;
+
+private:
+    int reader_ = -1;
+};
+
+TEST_F(PlayerExchangeFiles, PlayerInputNeverWrittenThroughALeftover) {
+    // Whatever the player left at the name, nothing is written through it,
+    // nothing waits for a pipe, and the file that a link leads to is untouched.
+    for (const Leftover leftover : kLeftovers) {
+        const PlantedLeftover planted(leftover, "vstup.txt");
+        EXPECT_EQ(messageOf([] { writePlayerInput(3, sampleBoard()); }),
+                  "Nelze otevrit soubor vstup.txt pro zapis!")
+            << leftoverName(leftover);
+        EXPECT_EQ(readFile("jinde/cil.txt"), "cizi") << leftoverName(leftover);
+        EXPECT_FALSE(std::filesystem::exists("jinde/nikde.txt")) << leftoverName(leftover);
+        std::filesystem::remove_all("vstup.txt");
+    }
+}
+
+TEST_F(PlayerExchangeFiles, PlayerInputThroughAHardLinkReachesBothNames) {
+    // A hard link is the same regular file under two names in reach of the
+    // one who made it: both show the new text.
+    writeFile("vstup.txt", std::string(300, 'x'));
+    std::filesystem::create_hard_link("vstup.txt", "kopie.txt");
     writePlayerInput(12, sampleBoard());
-    EXPECT_TRUE(fs::is_symlink("vstup.txt"));
-    EXPECT_EQ(readFile("jinde/vstup.txt"), "12\r\n" + sampleBoardText());
+    EXPECT_EQ(readFile("vstup.txt"), "12\r\n" + sampleBoardText());
     EXPECT_EQ(readFile("kopie.txt"), "12\r\n" + sampleBoardText());
+}
+
+TEST_F(PlayerExchangeFiles, PlayerMoveNeverReadThroughALeftover) {
+    // A link to a file holding a valid move, a pipe that no one writes, a
+    // directory: each is a move file that cannot be opened.
+    for (const Leftover leftover : kLeftovers) {
+        const PlantedLeftover planted(leftover, "vystup.txt");
+        writeFile("jinde/cil.txt", "3 1 3 2\n");
+        EXPECT_EQ(messageOf([] { readPlayerMove(); }),
+                  "Nelze otevrit soubor vystup.txt, zvoleny prikaz ho nevytvoril!")
+            << leftoverName(leftover);
+        std::filesystem::remove_all("vystup.txt");
+    }
+}
+
+TEST_F(PlayerExchangeFiles, ClearRemovesEveryLeftoverButNeverItsTarget) {
+    for (const Leftover leftover : kLeftovers) {
+        const PlantedLeftover planted(leftover, "vystup.txt");
+        EXPECT_EQ(messageOf(clearPlayerOutput), "") << leftoverName(leftover);
+        EXPECT_EQ(std::filesystem::symlink_status("vystup.txt").type(),
+                  std::filesystem::file_type::not_found)
+            << leftoverName(leftover);
+        EXPECT_EQ(readFile("jinde/cil.txt"), "cizi") << leftoverName(leftover);
+    }
 }
 
 TEST_F(PlayerExchangeFiles, PlayerInputReplacesAFileBeyondTwoGibibytes) {
@@ -570,12 +670,6 @@ TEST_F(PlayerExchangeFiles, ReadPlayerMoveFromTheFile) {
 TEST_F(PlayerExchangeFiles, ReadPlayerMoveWithoutTheFile) {
     EXPECT_EQ(messageOf([] { readPlayerMove(); }),
               "Nelze otevrit soubor vystup.txt, zvoleny prikaz ho nevytvoril!");
-}
-
-TEST_F(PlayerExchangeFiles, ReadPlayerMoveFromADirectory) {
-    // It opens, but nothing can be read from it: no move line.
-    std::filesystem::create_directory("vystup.txt");
-    EXPECT_EQ(messageOf([] { readPlayerMove(); }), kNoLine);
 }
 
 TEST_F(PlayerExchangeFiles, ReadPlayerMoveBeyondTwoGibibytes) {
