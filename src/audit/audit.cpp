@@ -60,9 +60,9 @@ AuditVerdict auditStreams(const std::string& gameFile, const std::string& record
             return {Status::Differs, located(summaryName, difference->line, difference->message)};
         }
     }
-    return {Status::Clean, recordName + ": " + counted(turns, "turn") + ", " +
-                               counted(end.points, "point") +
-                               ", ended: " + std::string(record::endingName(end.ending))};
+    return {Status::Clean,
+            recordName + ": " + counted(turns, "turn") + ", " + counted(end.points, "point") +
+                ", ended: " + std::string(record::endingName(end.ending, summary != nullptr))};
 }
 
 AuditVerdict auditFiles(const std::string& gameFile, const std::string& recordFile,

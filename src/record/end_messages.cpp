@@ -100,14 +100,15 @@ bool failureFits(Ending ending, std::string_view failure) {
 
 }  // namespace
 
-std::string_view endingName(Ending ending) {
+std::string_view endingName(Ending ending, bool summaryChecked) {
     switch (ending) {
         case Ending::MovesUsedUp:
             return "moves used up";
         case Ending::NoValidMove:
             return "no valid move left";
         case Ending::TimeLimit:
-            return "player over the time limit";
+            return summaryChecked ? "player over the time limit"
+                                  : "cut short: the time limit or a stopped judge";
         case Ending::NoMove:
             return "no move read from vystup.txt";
         case Ending::ScoredNothing:

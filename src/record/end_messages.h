@@ -17,7 +17,10 @@ inline constexpr std::string_view kNoValidMoveMessage =
 inline constexpr std::string_view kFailureEndPrefix = "Hra byla ukoncena z duvodu chyby: ";
 
 // A few words for the verdict line: "moves used up", "no valid move left", ...
-std::string_view endingName(Ending ending);
+// A record that stops after a turn's board cannot tell a player over the time
+// limit from a judge stopped by a signal while the player ran: only the
+// closing summary settles it, so its name depends on whether one was checked.
+std::string_view endingName(Ending ending, bool summaryChecked = false);
 
 // Whether the judge ends a game that ended so with this end message (the first
 // line of its closing summary, without the line end). A failure ending takes

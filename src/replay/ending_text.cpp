@@ -24,8 +24,11 @@ EndingText endingText(record::Ending ending, std::int32_t lastTurn) {
         case record::Ending::TimeLimit:
             return {kErrorPrefix +
                         "Spusteni zvolenoho prikazu trvalo dele nez 5 vterin (the record "
-                        "does not hold the time measured).",
-                    turnFailed(lastTurn, "the player ran longer than 5000 ms.")};
+                        "does not hold the time measured), or the judge was stopped.",
+                    turnFailed(lastTurn,
+                               "the record stops after the board: the player ran longer than "
+                               "5000 ms, or the judge was stopped while it ran (the record "
+                               "cannot tell which).")};
         case record::Ending::NoMove:
             return {kErrorPrefix +
                         "(the record does not tell which: vystup.txt was missing, "

@@ -91,6 +91,16 @@ std::vector<EndingCase> endingCases() {
     };
 }
 
+// Without the summary, a record that stops after its board may also be a
+// judge that was stopped: the verdict says so.
+std::string withoutSummary(std::string verdict) {
+    const std::string settled = "player over the time limit";
+    if (const auto at = verdict.find(settled); at != std::string::npos) {
+        verdict.replace(at, settled.size(), "cut short: the time limit or a stopped judge");
+    }
+    return verdict;
+}
+
 class AuditEnding : public ScratchDirectoryTest,
                     public ::testing::WithParamInterface<EndingCase> {};
 
@@ -101,7 +111,7 @@ TEST_P(AuditEnding, CleanWithAndWithoutSummary) {
     writeFile("vysledek.txt", end.summary());
     const AuditVerdict plain = auditFiles(c.game, "zaznam.txt", std::nullopt);
     EXPECT_EQ(plain.status, Status::Clean) << plain.text;
-    EXPECT_EQ(plain.text, c.verdict);
+    EXPECT_EQ(plain.text, withoutSummary(c.verdict));
     const AuditVerdict withSummary = auditFiles(c.game, "zaznam.txt", "vysledek.txt");
     EXPECT_EQ(withSummary.status, Status::Clean) << withSummary.text;
     EXPECT_EQ(withSummary.text, c.verdict);

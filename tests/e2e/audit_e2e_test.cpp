@@ -118,11 +118,16 @@ TEST_P(AuditE2e, JudgesRecordAuditsClean) {
     ASSERT_EQ(judge.exitStatus, 0) << judge.err;
     writeFile((scratch.game() / "vysledek.txt").string(), judge.out);
 
-    const std::string verdict = "zaznam.txt: " + std::to_string(c.turns) +
-                                (c.turns == 1 ? " turn, " : " turns, ") + summaryPoints(judge.out) +
-                                " points, ended: " + c.ending + "\n";
     for (const bool withSummary : {false, true}) {
         SCOPED_TRACE(withSummary ? "with --summary" : "without --summary");
+        // Without the summary, a record that stops after its board may also
+        // be a judge that was stopped.
+        const std::string ending = c.ending == "player over the time limit" && !withSummary
+                                       ? "cut short: the time limit or a stopped judge"
+                                       : c.ending;
+        const std::string verdict = "zaznam.txt: " + std::to_string(c.turns) +
+                                    (c.turns == 1 ? " turn, " : " turns, ") +
+                                    summaryPoints(judge.out) + " points, ended: " + ending + "\n";
         std::vector<std::string> arguments = {"hra.txt", "zaznam.txt"};
         if (withSummary) {
             arguments.insert(arguments.end(), {"--summary", "vysledek.txt"});

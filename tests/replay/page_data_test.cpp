@@ -146,7 +146,10 @@ TEST_F(PageDataTest, CutLastTurns) {
         EXPECT_EQ(data["movePoints"], "6");
         EXPECT_EQ(data["endReason"],
                   "Turn 2 failed: " + std::string(c.stop == ScriptedTurn::Stop::TimeLimit
-                                                      ? "the player ran longer than 5000 ms."
+                                                      ? "the record stops after the board: the "
+                                                        "player ran longer than 5000 ms, or the "
+                                                        "judge was stopped while it ran (the "
+                                                        "record cannot tell which)."
                                                       : "no move could be read from vystup.txt."));
     }
 }
