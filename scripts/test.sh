@@ -7,12 +7,27 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
 
+# Each phase prints how long it took; the package installs are timed apart.
+phase_start=$SECONDS
+phase_name=""
+phase() {
+  if [ -n "$phase_name" ]; then
+    echo "=== $phase_name: $((SECONDS - phase_start)) s"
+  fi
+  phase_name=$1
+  phase_start=$SECONDS
+  [ -z "$phase_name" ] || echo "=== $phase_name"
+}
+
+phase "install"
 bash scripts/install-deps.sh
+phase ""
+tests_start=$SECONDS
 
 passed=0
 failed=0
 
-echo "=== format"
+phase "format"
 if git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror; then
   passed=$((passed + 1))
 else
@@ -22,10 +37,10 @@ fi
 run_config() {
   local name=$1; shift
   local dir=$root/build/$name
-  echo "=== $name: configure and build"
+  phase "$name: configure and build"
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  echo "=== $name: test"
+  phase "$name: test"
   local log=$dir/ctest.log
   set +e
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600) 2>&1 | tee "$log"
@@ -44,12 +59,15 @@ run_config() {
 # The 64-bit build is a Release one (-O3), where some warnings appear that -O2
 # does not show; installed into /usr, it is also the Debian package's build.
 run_config release -DCMAKE_BUILD_TYPE=Release -DGLIMMO_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr
-run_config sanitize -DCMAKE_BUILD_TYPE=Debug -DGLIMMO_WERROR=ON -DGLIMMO_SANITIZE=ON -DGLIMMO_BUILD_BENCH=OFF
+# The sanitizers at -O1: assertions stay on, the checks are the same, and the
+# instrumented programs run several times faster than unoptimised ones.
+run_config sanitize -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DGLIMMO_WERROR=ON \
+  -DGLIMMO_SANITIZE=ON -DGLIMMO_BUILD_BENCH=OFF
 run_config m32 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMO_WERROR=ON -DGLIMMO_M32=ON -DGLIMMO_BUILD_BENCH=OFF
 
 # The Debian package, made from the tested Release build and played from a
 # temporary root.
-echo "=== package"
+phase "package"
 if bash scripts/test-package.sh "$root/build/release"; then
   passed=$((passed + 1))
 else
@@ -57,9 +75,11 @@ else
 fi
 
 if [ -f tests/fuzz/run.sh ]; then
-  echo "=== fuzz"
+  phase "fuzz"
   if bash tests/fuzz/run.sh "$root/build/fuzz"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 fi
 
+phase ""
+echo "=== all tests, without the installs: $((SECONDS - tests_start)) s"
 echo "total: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

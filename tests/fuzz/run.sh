@@ -32,24 +32,41 @@ if ! { cmake -S "$root" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_B
 fi
 mkdir -p "$out/run"
 
-status=0
-for t in "${targets[@]}"; do
-  work=$out/run/$t
+# One target's run; its verdict goes to its own file, printed in order below.
+fuzz_one() {
+  local t=$1 work=$out/run/$1
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/artifacts"
   # New inputs go into the copy only, never into the repository.
   cp "$here/corpus/${t#fuzz_}"/* "$work/corpus/"
-  log=$work/fuzz.log
+  local log=$work/fuzz.log
   if "$out/tests/fuzz/$t" -max_total_time="$seconds" -timeout=120 -rss_limit_mb=2048 \
        -max_len="${max_len[$t]}" -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
        "$work/corpus" >"$log" 2>&1; then
+    local runs
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-    echo "fuzz $t: ok, ${runs:-?} inputs in ${seconds}s"
+    echo "fuzz $t: ok, ${runs:-?} inputs in ${seconds}s" >"$work/verdict"
   else
-    echo "fuzz $t: FAILED (log: $log)"
-    tail -n 40 "$log"
-    ls "$work/artifacts" 2>/dev/null | sed 's/^/  artifact: /'
-    status=1
+    { echo "fuzz $t: FAILED (log: $log)"
+      tail -n 40 "$log"
+      ls "$work/artifacts" 2>/dev/null | sed 's/^/  artifact: /'; } >"$work/verdict"
+    return 1
   fi
+}
+
+# Two targets at a time, one per core.
+status=0
+for ((i = 0; i < ${#targets[@]}; i += 2)); do
+  pids=()
+  for t in "${targets[@]:i:2}"; do
+    fuzz_one "$t" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" || status=1
+  done
+  for t in "${targets[@]:i:2}"; do
+    cat "$out/run/$t/verdict"
+  done
 done
 exit "$status"
