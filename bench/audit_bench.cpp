@@ -17,7 +17,7 @@
 
 #include "audit/audit.h"
 #include "files/game_description.h"
-#include "record/record_lines.h"
+#include "files/record_lines.h"
 #include "record/record_replay.h"
 #include "rules/resolve.h"
 #include "rules/valid_move.h"
@@ -69,11 +69,11 @@ std::string makeRecord(std::int32_t turns) {
         if (!hasValidMove(board)) {
             break;
         }
-        record += record::headerLine(remaining) + record::boardText(board) +
-                  record::runTimeLine(12) + record::moveLine(move);
+        record += headerLine(remaining) + boardText(board) +
+                  runTimeLine(12) + moveLine(move);
         const std::int32_t points = resolveMove(board, refill, move);
         total += points;
-        record += record::pointsLine(points, total);
+        record += pointsLine(points, total);
     }
     return record;
 }

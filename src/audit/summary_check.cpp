@@ -4,8 +4,9 @@
 #include <deque>
 #include <string_view>
 
+#include "files/record_lines.h"
 #include "record/end_messages.h"
-#include "record/record_lines.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo::audit {
 
@@ -14,8 +15,8 @@ namespace {
 constexpr std::size_t kSummaryLines = 3;
 // Longer than any line of the judge's summary; longer lines are kept cut.
 constexpr std::size_t kMaxKeptLineBytes = 1024;
-constexpr std::string_view kMovesPlayedPrefix = "Pocet uspesne odehranych tahu: ";
-constexpr std::string_view kPointsPrefix = "Pocet ziskanych bodu: ";
+using texts::kMovesPlayedPrefix;
+constexpr std::string_view kPointsPrefix = texts::kPointsTotalPrefix;
 
 struct SummaryLine {
     std::string bytes;  // with its LF, if any; at most kMaxKeptLineBytes
@@ -74,8 +75,8 @@ SummaryDifference differs(const SummaryLine& line, std::string expected) {
     } else {
         expected += '\n';
     }
-    return {line.number, "expected '" + record::shownLine(expected) + "', found '" +
-                             record::shownLine(found) + "'"};
+    return {line.number, "expected '" + shownLine(expected) + "', found '" +
+                             shownLine(found) + "'"};
 }
 
 std::optional<SummaryDifference> checkLine(const SummaryLine& line, const std::string& expected) {

@@ -7,10 +7,9 @@
 
 #include "driver/game_state.h"
 #include "driver/runtime_exception.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo {
-
-inline constexpr const char* kFailureEndPrefix = "Hra byla ukoncena z duvodu chyby: ";
 
 // The end message of a game ended by a failure. The failure's text is taken up
 // to its first NUL (a refused character of the game file may be one).

@@ -9,10 +9,6 @@
 
 namespace glimmo {
 
-inline constexpr const char* kUsageLine =
-    "Pouziti: glimmo_judge soubor_plochy pocet_tahu prikaz ke spusteni";
-inline constexpr const char* kBadMoveCountMessage = "Zadany pocet tahu nelze prevest na cislo!";
-
 // The number of moves as std::stoi reads it in base 10: leading white space and
 // a sign are accepted, reading stops at the first non-digit. Empty when no digit
 // can be read or the value does not fit 32 bits.

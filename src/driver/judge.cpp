@@ -6,6 +6,7 @@
 #include "driver/closing_summary.h"
 #include "driver/command_line.h"
 #include "driver/runtime_exception.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo {
 
@@ -20,13 +21,13 @@ constexpr int kRequiredArguments = 3;
 int runJudge(int argc, const char* const argv[], std::ostream& out, std::ostream& err,
              GameRunner runGame) {
     if (argc - 1 < kRequiredArguments) {
-        err << kUsageLine << std::endl;
+        err << texts::kUsageLine << std::endl;
         return kBadCommandLineStatus;
     }
     const std::string gameFileName = argv[1];
     const std::optional<std::int32_t> moveCount = convertMoveCount(argv[2]);
     if (!moveCount) {
-        err << kBadMoveCountMessage;
+        err << texts::kBadMoveCount;
         err.flush();
         return kBadCommandLineStatus;
     }

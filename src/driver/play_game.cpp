@@ -9,13 +9,11 @@
 #include "files/run_player.h"
 #include "rules/resolve.h"
 #include "rules/valid_move.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo {
 
 namespace {
-
-constexpr const char* kNoTripleMessage =
-    "Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!";
 
 // One turn from handing the board to the player to the points entry. The
 // counters change only after every check of the turn has passed.
@@ -29,7 +27,7 @@ void playTurn(GameState& state, GameRecord& record, const std::string& playerCom
     record.writeMove(move);
     const std::int32_t movePoints = resolveMove(state.board, state.refill, move);
     if (movePoints == 0) {
-        throw RuntimeException(kNoTripleMessage);
+        throw RuntimeException(std::string(texts::kScoredNothing));
     }
     state.points = addWrapping(state.points, movePoints);
     state.movesPlayed += 1;
@@ -46,15 +44,15 @@ std::string playGame(GameState& state, const std::string& gameFileName,
     // an exception, so the summary is printed only after the record is complete.
     GameRecord record;
     if (state.remainingMoves < 1) {
-        return kMovesUsedUpMessage;
+        return std::string(texts::kMovesUsedUp);
     }
     while (true) {
         if (!hasValidMove(state.board)) {
-            return kNoValidMoveMessage;
+            return std::string(texts::kNoValidMove);
         }
         playTurn(state, record, playerCommand);
         if (state.remainingMoves == 0) {
-            return kMovesUsedUpMessage;
+            return std::string(texts::kMovesUsedUp);
         }
     }
 }

@@ -6,10 +6,6 @@
 
 namespace glimmo {
 
-inline constexpr const char* kMovesUsedUpMessage = "Hra byla ukoncena po vycerpani poctu tahu.";
-inline constexpr const char* kNoValidMoveMessage =
-    "Hra byla ukoncena, protoze nejsou k dispozici zadne platne tahy.";
-
 // Loads the game, opens the record and plays turn after turn. Returns the end
 // message of a normal end; every failure leaves as RuntimeException.
 std::string playGame(GameState& state, const std::string& gameFileName,

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <sstream>
 #include <string>
 
 #include <fcntl.h>
@@ -12,18 +11,16 @@
 
 #include "driver/runtime_exception.h"
 #include "files/own_file.h"
-#include "files/player_exchange.h"
+#include "files/record_lines.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo {
 
 namespace {
 
-constexpr const char* kLineEnd = "\r\n";
 constexpr std::size_t kBufferSize = 8192;  // what a standard file stream buffers
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
-
-int oneBased(std::uint8_t value) { return value + 1; }
 
 // Errors while writing are not reported: what was written stays.
 // Async-signal-safe.
@@ -133,7 +130,7 @@ GameRecord::GameRecord()
         descriptor_ = -1;
     }
     if (descriptor_ < 0) {
-        throw RuntimeException("Nelze otevrit soubor zaznam.txt pro zapis!");
+        throw RuntimeException(std::string(texts::kCannotWriteRecord));
     }
     if (!handlersInstalled) {
         const EndingSignalsBlocked blocked;
@@ -177,27 +174,17 @@ void GameRecord::writeLines(std::string_view lines) {
 }
 
 void GameRecord::writeTurnHeader(std::int32_t remainingMoves, const Board& board) {
-    std::ostringstream lines;
-    lines << "Pocet tahu do konce hry: " << std::to_string(remainingMoves) << kLineEnd;
-    writeBoardText(lines, board);
-    writeLines(lines.view());
+    std::string lines = headerLine(remainingMoves);
+    lines += boardText(board);
+    writeLines(lines);
 }
 
-void GameRecord::writeRunTime(std::int64_t milliseconds) {
-    writeLines("Pocitacova inteligence dobehla za " + std::to_string(milliseconds) + "ms" +
-               kLineEnd);
-}
+void GameRecord::writeRunTime(std::int64_t milliseconds) { writeLines(runTimeLine(milliseconds)); }
 
-void GameRecord::writeMove(const Move& move) {
-    writeLines("Pocitacova inteligence vratila nasledujici tah: " +
-               std::to_string(oneBased(move.column1)) + ' ' + std::to_string(oneBased(move.row1)) +
-               ' ' + std::to_string(oneBased(move.column2)) + ' ' +
-               std::to_string(oneBased(move.row2)) + kLineEnd);
-}
+void GameRecord::writeMove(const Move& move) { writeLines(moveLine(move)); }
 
 void GameRecord::writePoints(std::int32_t movePoints, std::int32_t pointsTotal) {
-    writeLines("Pocet bodu za zvoleny tah: " + std::to_string(movePoints) +
-               ", pocet bodu celkem: " + std::to_string(pointsTotal) + kLineEnd);
+    writeLines(pointsLine(movePoints, pointsTotal));
 }
 
 }  // namespace glimmo

@@ -15,6 +15,8 @@
 #include "files/input_file_buffer.h"
 #include "files/move_line_scanner.h"
 #include "files/own_file.h"
+#include "files/record_lines.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo {
 
@@ -22,19 +24,18 @@ namespace {
 
 constexpr const char* kPlayerInputName = "vstup.txt";
 constexpr const char* kPlayerOutputName = "vystup.txt";
-constexpr const char* kLineEnd = "\r\n";
 
 void checkRow(std::int32_t value) {
     if (value < 1 || value > kBoardSize) {
-        throw RuntimeException("Popis tahu obsahuje neplatnou souradnici radku '" +
-                               std::to_string(value) + "'!");
+        throw RuntimeException(std::string(texts::kBadRowPrefix) + std::to_string(value) +
+                               std::string(texts::kBadCoordinateSuffix));
     }
 }
 
 void checkColumn(std::int32_t value) {
     if (value < 1 || value > kBoardSize) {
-        throw RuntimeException("Popis tahu obsahuje neplatnou souradnici sloupce '" +
-                               std::to_string(value) + "'!");
+        throw RuntimeException(std::string(texts::kBadColumnPrefix) + std::to_string(value) +
+                               std::string(texts::kBadCoordinateSuffix));
     }
 }
 
@@ -56,22 +57,12 @@ void writeAll(int file, std::string_view bytes) {
 
 }  // namespace
 
-void writeBoardText(std::ostream& out, const Board& board) {
-    for (int row = 0; row < kBoardSize; ++row) {
-        char line[kBoardSize + 2];
-        for (int column = 0; column < kBoardSize; ++column) {
-            line[column] = static_cast<char>('0' + board.at(row, column));
-        }
-        line[kBoardSize] = '\r';
-        line[kBoardSize + 1] = '\n';
-        out.write(line, sizeof line);
-    }
-}
+void writeBoardText(std::ostream& out, const Board& board) { out << boardText(board); }
 
 void writePlayerInput(std::int32_t remainingMoves, const Board& board) {
-    std::ostringstream text;
-    text << std::to_string(remainingMoves) << kLineEnd;
-    writeBoardText(text, board);
+    std::string text = std::to_string(remainingMoves);
+    text += texts::kLineEnd;
+    text += boardText(board);
     // The file is overwritten in place and then cut to the new text's length,
     // rather than cut to length zero on opening: some file systems (ext4)
     // flush a file that was truncated to nothing when it is closed, which
@@ -81,18 +72,17 @@ void writePlayerInput(std::int32_t remainingMoves, const Board& board) {
     // through: it makes the file one that cannot be opened.
     const int file = openOwnFileForWriting(kPlayerInputName);
     if (file < 0) {
-        throw RuntimeException("Nelze otevrit soubor vstup.txt pro zapis!");
+        throw RuntimeException(std::string(texts::kCannotWriteInput));
     }
-    writeAll(file, text.view());
-    ::ftruncate(file, static_cast<off_t>(text.view().size()));
+    writeAll(file, std::string_view(text));
+    ::ftruncate(file, static_cast<off_t>(std::string_view(text).size()));
     ::close(file);  // complete before the player starts
 }
 
 void clearPlayerOutput() {
     std::remove(kPlayerOutputName);  // a missing file is the normal case
     if (ownFileIsPresent(kPlayerOutputName)) {
-        throw RuntimeException(
-            "Nelze odstranit soubor vystup.txt pred spustenim zvoleneho prikazu!");
+        throw RuntimeException(std::string(texts::kCannotRemoveOutput));
     }
 }
 
@@ -101,7 +91,7 @@ Move readPlayerMove() {
     // left there by the player is a move file that cannot be opened.
     InputFileBuffer file;
     if (!file.adopt(openOwnFileForReading(kPlayerOutputName))) {
-        throw RuntimeException("Nelze otevrit soubor vystup.txt, zvoleny prikaz ho nevytvoril!");
+        throw RuntimeException(std::string(texts::kNoOutputFile));
     }
     std::istream in(&file);
     return readMoveLine(in);
@@ -111,11 +101,11 @@ Move readMoveLine(std::istream& in) {
     const ScannedMoveLine line = scanMoveLine(in);
     switch (line.outcome) {
         case MoveLineOutcome::NoLine:
-            throw RuntimeException("Nelze nacist radek s popisem tahu!");
+            throw RuntimeException(std::string(texts::kNoMoveLine));
         case MoveLineOutcome::ReadFailed:
-            throw RuntimeException("Radek s popisem tahu neobsahuje 4 kladna cisla!");
+            throw RuntimeException(std::string(texts::kNotFourNumbers));
         case MoveLineOutcome::TextAfterFourth:
-            throw RuntimeException("Radek s popisem tahu obsahuje vice nez 4 cisla!");
+            throw RuntimeException(std::string(texts::kMoreThanFourNumbers));
         case MoveLineOutcome::FourNumbers:
             break;
     }

@@ -2,22 +2,23 @@
 
 #include "driver/runtime_exception.h"
 #include "files/player_process.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo {
 
 std::int64_t runPlayer(const std::string& command) {
     // A run is over the limit from the first nanosecond that counts as one
     // millisecond more than the limit; waiting longer would decide nothing.
-    const std::int64_t stopAfterNs = (kTimeLimitMs + 1) * kNanosecondsPerMillisecond;
+    const std::int64_t stopAfterNs = (texts::kTimeLimitMs + 1) * kNanosecondsPerMillisecond;
     const PlayerRunTimes times = runInOwnProcessGroup(command, stopAfterNs);
     if (times.endingSignal != 0) {
         throw EndedBySignal{times.endingSignal};
     }
 
     const std::int64_t runTimeMs = (times.endNs - times.startNs) / kNanosecondsPerMillisecond;
-    if (runTimeMs > kTimeLimitMs) {
-        throw RuntimeException("Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: " +
-                               std::to_string(runTimeMs) + "ms!");
+    if (runTimeMs > texts::kTimeLimitMs) {
+        throw RuntimeException(std::string(texts::kTimeLimitPrefix) + std::to_string(runTimeMs) +
+                               std::string(texts::kTimeLimitSuffix));
     }
     return runTimeMs;
 }

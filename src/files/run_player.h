@@ -5,8 +5,6 @@
 
 namespace glimmo {
 
-inline constexpr std::int64_t kTimeLimitMs = 5000;
-
 // Thrown by runPlayer when a signal that ends the judge (SIGTERM, SIGHUP)
 // arrived while the player ran. The player is gone by then; the judge is to
 // close what it has open (the game record) and then let the signal end it.

@@ -4,30 +4,27 @@
 #include <charconv>
 #include <cstdint>
 
-#include "record/record_lines.h"
+#include "files/record_lines.h"
 #include "rules/resolve.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo::record {
 
 namespace {
 
-constexpr std::string_view kTimeLimitPrefix =
-    "Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: ";
-constexpr std::string_view kTimeLimitSuffix = "ms!";
-constexpr std::string_view kScoredNothingMessage =
-    "Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!";
+using texts::kFailureEndPrefix;
+using texts::kTimeLimitPrefix;
+using texts::kTimeLimitSuffix;
 // The messages of a move that could not be read from vystup.txt.
 constexpr std::array<std::string_view, 4> kNoMoveMessages = {
-    "Nelze otevrit soubor vystup.txt, zvoleny prikaz ho nevytvoril!",
-    "Nelze nacist radek s popisem tahu!",
-    "Radek s popisem tahu neobsahuje 4 kladna cisla!",
-    "Radek s popisem tahu obsahuje vice nez 4 cisla!",
+    texts::kNoOutputFile,
+    texts::kNoMoveLine,
+    texts::kNotFourNumbers,
+    texts::kMoreThanFourNumbers,
 };
-constexpr std::array<std::string_view, 2> kCoordinatePrefixes = {
-    "Popis tahu obsahuje neplatnou souradnici radku '",
-    "Popis tahu obsahuje neplatnou souradnici sloupce '",
-};
-constexpr std::string_view kCoordinateSuffix = "'!";
+constexpr std::array<std::string_view, 2> kCoordinatePrefixes = {texts::kBadRowPrefix,
+                                                                 texts::kBadColumnPrefix};
+constexpr std::string_view kCoordinateSuffix = texts::kBadCoordinateSuffix;
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -62,7 +59,7 @@ bool readFramedNumber(std::string_view text, std::string_view prefix, std::strin
 bool isTimeLimitFailure(std::string_view failure) {
     std::int64_t runTime = 0;
     return readFramedNumber(failure, kTimeLimitPrefix, kTimeLimitSuffix, runTime) &&
-           runTime > kRunTimeLimitMs;
+           runTime > texts::kTimeLimitMs;
 }
 
 bool isNoMoveFailure(std::string_view failure) {
@@ -88,9 +85,9 @@ bool failureFits(Ending ending, std::string_view failure) {
         case Ending::NoMove:
             return isNoMoveFailure(failure);
         case Ending::ScoredNothing:
-            return failure == kScoredNothingMessage;
+            return failure == texts::kScoredNothing;
         case Ending::EndlessCascade:
-            return failure == kEndlessCascadeMessage;
+            return failure == endlessCascadeMessage(kMaxWaves);
         case Ending::MovesUsedUp:
         case Ending::NoValidMove:
             break;
@@ -120,10 +117,10 @@ std::string_view endingName(Ending ending, bool summaryChecked) {
 }
 
 bool endMessageFits(Ending ending, std::string_view message, bool noTurn) {
-    if (message == kMovesUsedUpMessage) {
+    if (message == texts::kMovesUsedUp) {
         return ending == Ending::MovesUsedUp || noTurn;
     }
-    if (message == kNoValidMoveMessage) {
+    if (message == texts::kNoValidMove) {
         return ending == Ending::NoValidMove;
     }
     return startsWith(message, kFailureEndPrefix) &&
@@ -134,20 +131,20 @@ std::string expectedEndMessage(Ending ending, bool noTurn) {
     const std::string failure(kFailureEndPrefix);
     switch (ending) {
         case Ending::MovesUsedUp:
-            return std::string(kMovesUsedUpMessage);
+            return std::string(texts::kMovesUsedUp);
         case Ending::NoValidMove:
-            return noTurn ? std::string(kNoValidMoveMessage) + "' or '" +
-                                std::string(kMovesUsedUpMessage)
-                          : std::string(kNoValidMoveMessage);
+            return noTurn ? std::string(texts::kNoValidMove) + "' or '" +
+                                std::string(texts::kMovesUsedUp)
+                          : std::string(texts::kNoValidMove);
         case Ending::TimeLimit:
-            return failure + std::string(kTimeLimitPrefix) + "<run time above 5000>" +
-                   std::string(kTimeLimitSuffix);
+            return failure + std::string(kTimeLimitPrefix) + "<run time above " +
+                   std::to_string(texts::kTimeLimitMs) + ">" + std::string(kTimeLimitSuffix);
         case Ending::NoMove:
             return failure + "<a message about vystup.txt or its move line>";
         case Ending::ScoredNothing:
-            return failure + std::string(kScoredNothingMessage);
+            return failure + std::string(texts::kScoredNothing);
         case Ending::EndlessCascade:
-            return failure + kEndlessCascadeMessage;
+            return failure + endlessCascadeMessage(kMaxWaves);
     }
     return "";
 }

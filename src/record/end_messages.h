@@ -10,12 +10,6 @@
 
 namespace glimmo::record {
 
-inline constexpr std::string_view kMovesUsedUpMessage =
-    "Hra byla ukoncena po vycerpani poctu tahu.";
-inline constexpr std::string_view kNoValidMoveMessage =
-    "Hra byla ukoncena, protoze nejsou k dispozici zadne platne tahy.";
-inline constexpr std::string_view kFailureEndPrefix = "Hra byla ukoncena z duvodu chyby: ";
-
 // A few words for the verdict line: "moves used up", "no valid move left", ...
 // A record that stops after a turn's board cannot tell a player over the time
 // limit from a judge stopped by a signal while the player ran: only the

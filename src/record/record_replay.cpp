@@ -5,19 +5,21 @@
 
 #include "driver/runtime_exception.h"
 #include "files/game_description.h"
+#include "files/record_lines.h"
 #include "record/line_reader.h"
-#include "record/record_lines.h"
+#include "rules/points.h"
 #include "rules/valid_move.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo::record {
 
 namespace {
 
-// Adds with two's-complement wrap-around, as the judge adds its points.
-std::int32_t addWrapping(std::int32_t total, std::int32_t amount) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(total) +
-                                     static_cast<std::uint32_t>(amount));
-}
+using texts::kHeaderPrefix;
+using texts::kLineEnd;
+using texts::kMovePrefix;
+using texts::kRunTimePrefix;
+using texts::kRunTimeSuffix;
 
 // A line and what was expected of it, CR LF shown only where the line's own
 // end is not CR LF (so that a missing CR shows, and otherwise stays out of the way).
@@ -288,7 +290,7 @@ bool RecordReplay::State::nextTurn(Turn& turn) {
         return true;
     }
     const auto runTime = framedNumber<std::int64_t>(line.bytes, kRunTimePrefix, kRunTimeSuffix);
-    if (!runTime || *runTime > kRunTimeLimitMs) {
+    if (!runTime || *runTime > texts::kTimeLimitMs) {
         throw lineDiffers(line, kRunTimeForm);
     }
     turn.runTimeMs = *runTime;

@@ -2,12 +2,13 @@
 
 #include "record/end_messages.h"
 #include "rules/resolve.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo::replay {
 
 namespace {
 
-const std::string kErrorPrefix{record::kFailureEndPrefix};
+const std::string kErrorPrefix{texts::kFailureEndPrefix};
 
 std::string turnFailed(std::int32_t turn, const std::string& what) {
     return "Turn " + std::to_string(turn) + " failed: " + what;
@@ -18,12 +19,14 @@ std::string turnFailed(std::int32_t turn, const std::string& what) {
 EndingText endingText(record::Ending ending, std::int32_t lastTurn) {
     switch (ending) {
         case record::Ending::MovesUsedUp:
-            return {std::string(record::kMovesUsedUpMessage), ""};
+            return {std::string(texts::kMovesUsedUp), ""};
         case record::Ending::NoValidMove:
-            return {std::string(record::kNoValidMoveMessage), ""};
+            return {std::string(texts::kNoValidMove), ""};
         case record::Ending::TimeLimit:
             return {kErrorPrefix +
-                        "Spusteni zvolenoho prikazu trvalo dele nez 5 vterin (the record "
+                        std::string(
+                            texts::kTimeLimitPrefix.substr(0, texts::kTimeLimitPrefix.size() - 2)) +
+                        " (the record "
                         "does not hold the time measured), or the judge was stopped.",
                     turnFailed(lastTurn,
                                "the record stops after the board: the player ran longer than "
@@ -35,10 +38,10 @@ EndingText endingText(record::Ending ending, std::int32_t lastTurn) {
                         "empty, or its move line was refused)",
                     turnFailed(lastTurn, "no move could be read from vystup.txt.")};
         case record::Ending::ScoredNothing:
-            return {kErrorPrefix + "Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!",
+            return {kErrorPrefix + std::string(texts::kScoredNothing),
                     turnFailed(lastTurn, "the move makes no triple.")};
         case record::Ending::EndlessCascade:
-            return {kErrorPrefix + kEndlessCascadeMessage,
+            return {kErrorPrefix + endlessCascadeMessage(kMaxWaves),
                     turnFailed(lastTurn, "the cascade of the move does not end.")};
     }
     return {};

@@ -6,6 +6,7 @@
 #include "replay/ending_text.h"
 #include "replay/page_text.h"
 #include "rules/resolve.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo::replay {
 
@@ -124,6 +125,8 @@ std::string PageData::json(const PageFacts& facts) const {
     field("moves", jsonString(moves_));
     field("movePoints", jsonString(points_));
     field("runTimes", jsonString(runTimes_));
+    field("timeLimitMs", std::to_string(texts::kTimeLimitMs));
+    field("maxWaves", std::to_string(kMaxWaves));
     return out + "}";
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/runtime_exception.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo {
 
@@ -70,7 +71,8 @@ void collapseColumn(Board& board, const MarkGrid& marks, RefillColumn& refill, i
 }  // namespace
 
 std::string endlessCascadeMessage(std::int32_t maxWaves) {
-    return "Vyhodnoceni tahu neskoncilo ani po " + std::to_string(maxWaves) + " vlnach!";
+    return std::string(texts::kEndlessCascadePrefix) + std::to_string(maxWaves) +
+           std::string(texts::kEndlessCascadeSuffix);
 }
 
 // All 96 windows are tested against the board as it stands: vertical windows row

@@ -7,6 +7,7 @@
 
 #include "driver/runtime_exception.h"
 #include "rules/board.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo {
 
@@ -16,10 +17,8 @@ inline constexpr std::int32_t kPointsPerTriple = 3;
 using MarkGrid = std::array<std::uint32_t, kCellCount>;
 
 // A cascade longer than this many waves is taken as endless: resolveMove throws
-// RuntimeException with kEndlessCascadeMessage instead of hanging the judge.
-inline constexpr std::int32_t kMaxWaves = 1000000;
-inline constexpr const char* kEndlessCascadeMessage =
-    "Vyhodnoceni tahu neskoncilo ani po 1000000 vlnach!";
+// RuntimeException with endlessCascadeMessage(kMaxWaves) instead of hanging the judge.
+inline constexpr std::int32_t kMaxWaves = texts::kMaxWaves;
 
 // Clears the grid, marks the cells of every triple on the board and returns the
 // wave's points: 3 per triple.

@@ -43,7 +43,8 @@ protected:
 
 TEST_F(PlayGameTest, RefillPositionsCarryOverFromTurnToTurn) {
     GameState state = startState(3);
-    EXPECT_EQ(playGame(state, "hra.txt", kAnswerExchange), kMovesUsedUpMessage);
+    EXPECT_EQ(playGame(state, "hra.txt", kAnswerExchange),
+              "Hra byla ukoncena po vycerpani poctu tahu.");
     EXPECT_EQ(state.remainingMoves, 0);
     EXPECT_EQ(state.movesPlayed, 3);
     EXPECT_EQ(state.points, 9);

@@ -27,6 +27,7 @@
 #include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "support/scratch_directory.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo {
 namespace {
@@ -138,13 +139,13 @@ using RunPlayerTest = ScratchDirectoryTest;
 TEST_F(RunPlayerTest, QuickCommandReturnsItsRunTime) {
     const std::int64_t runTime = runPlayer("true");
     EXPECT_GE(runTime, 0);
-    EXPECT_LE(runTime, kTimeLimitMs);
+    EXPECT_LE(runTime, texts::kTimeLimitMs);
 }
 
 TEST_F(RunPlayerTest, SleepingCommandIsMeasuredAtLeastAsLongAsItSlept) {
     const std::int64_t runTime = runPlayer("sleep 0.2");
     EXPECT_GE(runTime, 200);
-    EXPECT_LE(runTime, kTimeLimitMs);
+    EXPECT_LE(runTime, texts::kTimeLimitMs);
 }
 
 TEST_F(RunPlayerTest, CommandRunsInTheWorkingDirectory) {
@@ -202,7 +203,7 @@ TEST_F(RunPlayerTest, OverrunningPlayerIsStoppedWithItsWholeGroup) {
         message.substr(kTimeMessageStart.size(),
                        message.size() - kTimeMessageStart.size() - kTimeMessageEnd.size());
     EXPECT_EQ(figure.find_first_not_of("0123456789"), std::string::npos) << figure;
-    EXPECT_GE(std::stoll(figure), kTimeLimitMs + 1);
+    EXPECT_GE(std::stoll(figure), texts::kTimeLimitMs + 1);
 
     expectPlayerGone();
     EXPECT_TRUE(judgeHasNoChildLeft());

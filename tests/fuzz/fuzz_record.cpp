@@ -20,8 +20,8 @@
 
 #include <unistd.h>
 
+#include "files/record_lines.h"
 #include "fuzz/fuzz_check.h"
-#include "record/record_lines.h"
 #include "record/record_replay.h"
 
 namespace {

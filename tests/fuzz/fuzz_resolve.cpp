@@ -245,7 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int32_t points = glimmo::resolveMove(board, refill, start.move);
         checkEndedResolution(start, board, refill, points, ref);
     } catch (const glimmo::RuntimeException& e) {
-        checkMessage(glimmo::kEndlessCascadeMessage, e.what());
+        checkMessage(glimmo::endlessCascadeMessage(glimmo::kMaxWaves), e.what());
         // Allow the bound to be counted with or without the last wave.
         check(!ref.ended || ref.scoringWaves >= glimmo::kMaxWaves - 1,
               "stopped as endless a cascade that ends after " + std::to_string(ref.scoringWaves) +

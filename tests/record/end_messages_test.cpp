@@ -6,18 +6,10 @@
 
 #include <string>
 
-#include "driver/closing_summary.h"
-#include "driver/play_game.h"
 #include "rules/resolve.h"
 
 namespace glimmo::record {
 namespace {
-
-TEST(EndMessages, AreTheJudgesOwn) {
-    EXPECT_EQ(kMovesUsedUpMessage, glimmo::kMovesUsedUpMessage);
-    EXPECT_EQ(kNoValidMoveMessage, glimmo::kNoValidMoveMessage);
-    EXPECT_EQ(kFailureEndPrefix, glimmo::kFailureEndPrefix);
-}
 
 struct FitCase {
     Ending ending;
@@ -26,13 +18,17 @@ struct FitCase {
     bool fits;
 };
 
-std::string failure(const std::string& message) { return std::string(kFailureEndPrefix) + message; }
+std::string failure(const std::string& message) {
+    return "Hra byla ukoncena z duvodu chyby: " + message;
+}
 
 TEST(EndMessages, FitTheirEnding) {
-    const std::string movesUsedUp(kMovesUsedUpMessage);
-    const std::string noValidMove(kNoValidMoveMessage);
+    const std::string movesUsedUp = "Hra byla ukoncena po vycerpani poctu tahu.";
+    const std::string noValidMove =
+        "Hra byla ukoncena, protoze nejsou k dispozici zadne platne tahy.";
     const std::string timeLimit = "Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: ";
     const std::string scoredNothing = "Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!";
+    const std::string endlessCascade = "Vyhodnoceni tahu neskoncilo ani po 1000000 vlnach!";
     const FitCase cases[] = {
         {Ending::MovesUsedUp, movesUsedUp, false, true},
         {Ending::MovesUsedUp, noValidMove, false, false},
@@ -76,8 +72,8 @@ TEST(EndMessages, FitTheirEnding) {
         {Ending::NoMove, failure("Nelze otevrit soubor vstup.txt pro zapis!"), false, false},
         {Ending::NoMove, failure(scoredNothing), false, false},
         {Ending::ScoredNothing, failure(scoredNothing), false, true},
-        {Ending::ScoredNothing, failure(kEndlessCascadeMessage), false, false},
-        {Ending::EndlessCascade, failure(kEndlessCascadeMessage), false, true},
+        {Ending::ScoredNothing, failure(endlessCascade), false, false},
+        {Ending::EndlessCascade, failure(endlessCascade), false, true},
         {Ending::EndlessCascade, failure(scoredNothing), false, false},
         {Ending::EndlessCascade, movesUsedUp, false, false},
     };

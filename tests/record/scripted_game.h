@@ -17,6 +17,7 @@
 #include "files/game_record.h"
 #include "rules/resolve.h"
 #include "rules/valid_move.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo::test_support {
 
@@ -83,12 +84,12 @@ inline ScriptedEnd playScriptedGame(const std::string& gameFile, std::int32_t mo
     ScriptedEnd end;
     GameRecord record;
     const auto failed = [&end](const std::string& message) {
-        end.endMessage = std::string(kFailureEndPrefix) + message;
+        end.endMessage = std::string(texts::kFailureEndPrefix) + message;
         return end;
     };
     for (std::int32_t remaining = moveCount, turn = 0; remaining >= 1; --remaining, ++turn) {
         if (!hasValidMove(board)) {
-            end.endMessage = kNoValidMoveMessage;
+            end.endMessage = texts::kNoValidMove;
             return end;
         }
         const ScriptedTurn answer =
@@ -117,7 +118,7 @@ inline ScriptedEnd playScriptedGame(const std::string& gameFile, std::int32_t mo
         end.movesPlayed += 1;
         record.writePoints(points, end.points);
     }
-    end.endMessage = kMovesUsedUpMessage;
+    end.endMessage = texts::kMovesUsedUp;
     return end;
 }
 

@@ -402,7 +402,7 @@ TEST(ResolveMove, AnEndlessCascadeStopsAtTheWaveBound) {
     }
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
-    EXPECT_EQ(message, kEndlessCascadeMessage);
+    EXPECT_EQ(message, "Vyhodnoceni tahu neskoncilo ani po 1000000 vlnach!");
     EXPECT_EQ(message, "Vyhodnoceni tahu neskoncilo ani po 1000000 vlnach!");
     // 1,000,000 waves of three stones each, dealt from an 8-element sequence.
     EXPECT_EQ(refill[0].cursor, (3 * kMaxWaves) % 8);

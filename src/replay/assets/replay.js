@@ -5,11 +5,11 @@
 (function () {
   const SIZE = 8;
   const CELLS = 64;
-  const MAX_WAVES = 1000000;   // the judge's bound on one cascade
   const KEPT_WAVES = 1000;     // waves kept for showing one move
   const DIGITS64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
   const data = JSON.parse(document.getElementById("replay-data").textContent);
+  const MAX_WAVES = data.maxWaves;  // the judge's bound on one cascade
   const turnCount = data.turns;
   const refill = data.refill.map((line) => Uint8Array.from(line, (ch) => ch.charCodeAt(0) - 48));
   let checkpoints = null;
@@ -264,7 +264,7 @@
       $("wave").textContent = "after wave " + w + " of " + d.waves.length + (next ? ", wave " + (w + 1) + " marked" : "");
       $("wave-points").textContent = String(d.waves[w - 1].points);
     }
-    if (!d.move && d.runTime === null && view.turn === turnCount && data.ending === "time-limit") note.push("The player ran longer than 5000 ms.");
+    if (!d.move && d.runTime === null && view.turn === turnCount && data.ending === "time-limit") note.push("The record stops after the board: the player ran longer than " + data.timeLimitMs + " ms, or the judge was stopped.");
     if (!d.move && d.runTime !== null && view.turn === turnCount) note.push("No move could be read from vystup.txt.");
     if (d.move && d.waves.length === 0) note.push("This move makes no triple.");
     if (d.cut) note.push("The cascade does not end; only its first " + KEPT_WAVES + " waves are shown.");

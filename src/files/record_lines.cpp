@@ -1,9 +1,19 @@
-#include "record/record_lines.h"
+#include "files/record_lines.h"
 
 #include <charconv>
 #include <cstdio>
 
-namespace glimmo::record {
+#include "texts/judge_texts.h"
+
+namespace glimmo {
+
+using texts::kHeaderPrefix;
+using texts::kMovePrefix;
+using texts::kPointsMiddle;
+using texts::kPointsPrefix;
+using texts::kRunTimePrefix;
+using texts::kRunTimeSuffix;
+constexpr std::string_view kLineEnd = texts::kLineEnd;
 
 namespace {
 
@@ -119,4 +129,4 @@ std::string shownLine(std::string_view bytes) {
     return shown;
 }
 
-}  // namespace glimmo::record
+}  // namespace glimmo

@@ -1,7 +1,8 @@
 #pragma once
 
 // The lines of a game record exactly as the judge writes them, each with its
-// CR LF line end, and the way a record line is shown in a message.
+// CR LF line end, and the way a record line is shown in a message: the judge's
+// record writes them, the record model reads them back against them.
 
 #include <cstdint>
 #include <string>
@@ -9,18 +10,7 @@
 
 #include "rules/board.h"
 
-namespace glimmo::record {
-
-inline constexpr std::string_view kLineEnd = "\r\n";
-inline constexpr std::string_view kHeaderPrefix = "Pocet tahu do konce hry: ";
-inline constexpr std::string_view kRunTimePrefix = "Pocitacova inteligence dobehla za ";
-inline constexpr std::string_view kRunTimeSuffix = "ms";
-inline constexpr std::string_view kMovePrefix = "Pocitacova inteligence vratila nasledujici tah: ";
-inline constexpr std::string_view kPointsPrefix = "Pocet bodu za zvoleny tah: ";
-inline constexpr std::string_view kPointsMiddle = ", pocet bodu celkem: ";
-
-// The judge's limit on a player's run; a longer run is never written.
-inline constexpr std::int64_t kRunTimeLimitMs = 5000;
+namespace glimmo {
 
 std::string headerLine(std::int32_t remainingMoves);
 // Line `row` (0 for the top row) of the board text.
@@ -42,4 +32,4 @@ bool isBoardLine(std::string_view line, const Board& board, int row);
 // \xHH. Lines longer than a record line can be are cut and end in "...".
 std::string shownLine(std::string_view bytes);
 
-}  // namespace glimmo::record
+}  // namespace glimmo
