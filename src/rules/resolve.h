@@ -35,12 +35,12 @@ std::int32_t resolveMove(Board& board, RefillColumns& refill, const Move& move);
 
 // resolveMove with another wave bound, so that the bound itself can be tested on
 // short cascades: after maxWaves waves that found triples, a wave that finds
-// another throws RuntimeException, "Vyhodnoceni tahu neskoncilo ani po <maxWaves>
-// vlnach!". maxWaves is 0 to kMaxWaves; resolveMove is this with kMaxWaves.
+// another throws RuntimeException with endlessCascadeMessage(maxWaves). maxWaves
+// is 0 to kMaxWaves; resolveMove is this with kMaxWaves.
 std::int32_t resolveMoveWithinWaves(Board& board, RefillColumns& refill, const Move& move,
                                     std::int32_t maxWaves);
 
-// "Vyhodnoceni tahu neskoncilo ani po <maxWaves> vlnach!"
+// The judge's message for a cascade still finding triples after maxWaves waves.
 std::string endlessCascadeMessage(std::int32_t maxWaves);
 
 // resolveMoveWithinWaves, handing every wave that found triples to
