@@ -23,6 +23,7 @@
 #include <string>
 
 #include "rules/board.h"
+#include "rules/exchanges.h"
 #include "rules/resolve.h"
 
 namespace {
@@ -87,29 +88,14 @@ std::int32_t knownPoints(Board board, const Move& move) {
     return glimmo::resolveMove(board, refill, move);
 }
 
-Move makeMove(int row1, int column1, int row2, int column2) {
-    return Move{static_cast<std::uint8_t>(column1), static_cast<std::uint8_t>(row1),
-                static_cast<std::uint8_t>(column2), static_cast<std::uint8_t>(row2)};
-}
-
 std::optional<Move> bestMove(const Board& board) {
     std::optional<Move> best;
     std::int32_t bestPoints = 0;
-    auto consider = [&](const Move& move) {
+    for (const Move& move : glimmo::neighbourExchanges()) {
         const std::int32_t points = knownPoints(board, move);
         if (points > bestPoints) {
             bestPoints = points;
             best = move;
-        }
-    };
-    for (int row = 0; row < kBoardSize; ++row) {
-        for (int column = 0; column < kBoardSize; ++column) {
-            if (row + 1 < kBoardSize) {
-                consider(makeMove(row, column, row + 1, column));
-            }
-            if (column + 1 < kBoardSize) {
-                consider(makeMove(row, column, row, column + 1));
-            }
         }
     }
     return best;

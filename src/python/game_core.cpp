@@ -4,48 +4,12 @@
 #include <utility>
 
 #include "driver/runtime_exception.h"
+#include "rules/exchanges.h"
 #include "rules/resolve.h"
 #include "rules/valid_move.h"
 
 namespace glimmo::python {
 namespace {
-
-std::vector<Move> listNeighbourExchanges() {
-    std::vector<Move> moves;
-    for (int row = 0; row < kBoardSize; ++row) {
-        for (int column = 0; column < kBoardSize; ++column) {
-            const auto c = static_cast<std::uint8_t>(column);
-            const auto r = static_cast<std::uint8_t>(row);
-            if (row + 1 < kBoardSize)
-                moves.push_back(Move{c, r, c, static_cast<std::uint8_t>(r + 1)});
-            if (column + 1 < kBoardSize)
-                moves.push_back(Move{c, r, static_cast<std::uint8_t>(c + 1), r});
-        }
-    }
-    return moves;
-}
-
-// Whether the stone at (row, column) lies in a triple of its row or its column.
-bool inTriple(const Board& board, int row, int column) {
-    const Colour colour = board.at(row, column);
-    if (colour == 0)
-        return false;
-    int left = column;
-    while (left > 0 && board.at(row, left - 1) == colour)
-        --left;
-    int right = column;
-    while (right + 1 < kBoardSize && board.at(row, right + 1) == colour)
-        ++right;
-    if (right - left >= 2)
-        return true;
-    int top = row;
-    while (top > 0 && board.at(top - 1, column) == colour)
-        --top;
-    int bottom = row;
-    while (bottom + 1 < kBoardSize && board.at(bottom + 1, column) == colour)
-        ++bottom;
-    return bottom - top >= 2;
-}
 
 std::array<std::uint8_t, kBoardSize> cursorsOf(const RefillColumns& refill) {
     std::array<std::uint8_t, kBoardSize> cursors{};
@@ -59,21 +23,7 @@ void restoreCursors(RefillColumns& refill, const std::array<std::uint8_t, kBoard
         refill[c].cursor = cursors[c];
 }
 
-// Exchanges the move's cells, looks, and exchanges them back.
-bool exchangeMakesTriple(Board& board, const Move& move) {
-    board.exchange(move.row1, move.column1, move.row2, move.column2);
-    const bool triple =
-        inTriple(board, move.row1, move.column1) || inTriple(board, move.row2, move.column2);
-    board.exchange(move.row1, move.column1, move.row2, move.column2);
-    return triple;
-}
-
 }  // namespace
-
-const std::vector<Move>& neighbourExchanges() {
-    static const std::vector<Move> moves = listNeighbourExchanges();
-    return moves;
-}
 
 GameCore::GameCore(const Board& board, RefillColumns refill)
     : board_(board), refill_(std::move(refill)) {

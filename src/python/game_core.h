@@ -8,14 +8,9 @@
 #include <vector>
 
 #include "rules/board.h"
+#include "rules/exchanges.h"
 
 namespace glimmo::python {
-
-// The exchanges of orthogonal neighbours in the order they are listed: rows top
-// to bottom, columns left to right, at each cell first the one below, then the
-// one to its right. 112 of them.
-inline constexpr int kNeighbourExchangeCount = 2 * kBoardSize * (kBoardSize - 1);
-const std::vector<Move>& neighbourExchanges();
 
 // One wave of a move's cascade: the board after its triples were taken away and
 // the columns refilled, and the points it scored.

@@ -15,6 +15,7 @@
 #include "driver/runtime_exception.h"
 #include "files/game_description.h"
 #include "files/game_record.h"
+#include "rules/exchanges.h"
 #include "rules/resolve.h"
 #include "rules/valid_move.h"
 #include "texts/judge_texts.h"
@@ -30,22 +31,11 @@ inline Move moveOf(int column1, int row1, int column2, int row2) {  // 1-based, 
     return move;
 }
 
-// The first exchange of two neighbours (rows top to bottom, columns left to
-// right, below before right) after which the board holds a triple.
-inline std::optional<Move> firstScoringExchange(const Board& board) {
-    for (int row = 0; row < kBoardSize; ++row) {
-        for (int column = 0; column < kBoardSize; ++column) {
-            const int neighbours[2][2] = {{row + 1, column}, {row, column + 1}};
-            for (const auto& [row2, column2] : neighbours) {
-                if (row2 >= kBoardSize || column2 >= kBoardSize) {
-                    continue;
-                }
-                Board exchanged = board;
-                exchanged.exchange(row, column, row2, column2);
-                if (hasTriple(exchanged)) {
-                    return moveOf(column + 1, row + 1, column2 + 1, row2 + 1);
-                }
-            }
+// The first exchange of two neighbours, in the rules' order, that scores.
+inline std::optional<Move> firstScoringExchange(Board board) {
+    for (const Move& move : neighbourExchanges()) {
+        if (exchangeMakesTriple(board, move)) {
+            return move;
         }
     }
     return std::nullopt;
