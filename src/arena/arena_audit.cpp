@@ -1,10 +1,10 @@
 #include "arena/arena_audit.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "arena/arena_error.h"
+#include "arena/run_file.h"
 #include "audit/audit.h"
 
 namespace glimmo::arena {
@@ -33,17 +33,18 @@ std::map<std::string, std::size_t> auditResults(const ArenaResults& loaded,
     std::map<std::string, std::size_t> failures;
     for (std::size_t i = 0; i < loaded.results.size(); ++i) {
         const GameResult& result = loaded.results[i];
-        const fs::path record = fs::path(loaded.resultDirectory[i]) / "runs" / result.player /
-                                result.game / "zaznam.txt";
-        std::ifstream recordStream(record, std::ios::binary);
+        const fs::path runDirectory =
+            fs::path(loaded.resultDirectory[i]) / "runs" / result.player / result.game;
+        const RunFileRead record = readRunFile(runDirectory.string(), "zaznam.txt", kRecordLimit);
+        std::istringstream recordStream(record.bytes.value_or(""));
         std::istringstream summary(summaryOf(result));
         const bool hasSummary = !result.message.empty();
         const auto verdict =
-            recordStream
-                ? audit::auditStreams(gamePaths[result.game], record.string(), recordStream,
-                                      "summary", hasSummary ? &summary : nullptr)
-                : audit::AuditVerdict{audit::AuditVerdict::Status::Unreadable,
-                                      "cannot read " + record.string()};
+            record.bytes ? audit::auditStreams(gamePaths[result.game],
+                                               (runDirectory / "zaznam.txt").string(), recordStream,
+                                               "summary", hasSummary ? &summary : nullptr)
+                         : audit::AuditVerdict{audit::AuditVerdict::Status::Unreadable,
+                                               runDirectory.string() + ": " + record.problem};
         if (verdict.status != audit::AuditVerdict::Status::Clean) {
             ++failures[result.player];
             problems << "audit: " << result.player << "/" << result.game << ": " << verdict.text

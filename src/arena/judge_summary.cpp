@@ -2,18 +2,20 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
+#include <sstream>
 #include <string_view>
+
+#include "arena/arena_end_messages.h"
+#include "record/end_messages.h"
 
 namespace glimmo::arena {
 
 namespace {
 
 constexpr std::string_view kEndPrefix = "Hra byla ukoncena";
-constexpr std::string_view kMovesUsedUp = "Hra byla ukoncena po vycerpani poctu tahu.";
-constexpr std::string_view kNoValidMove =
-    "Hra byla ukoncena, protoze nejsou k dispozici zadne platne tahy.";
-constexpr std::string_view kErrorPrefix = "Hra byla ukoncena z duvodu chyby: ";
+using record::kFailureEndPrefix;
+using record::kMovesUsedUpMessage;
+using record::kNoValidMoveMessage;
 constexpr std::string_view kMovesPrefix = "Pocet uspesne odehranych tahu: ";
 constexpr std::string_view kPointsPrefix = "Pocet ziskanych bodu: ";
 constexpr std::string_view kRunTimePrefix = "Pocitacova inteligence dobehla za ";
@@ -61,11 +63,11 @@ std::optional<JudgeSummary> parseJudgeSummary(const std::string& output) {
          at = lines[0].find(kEndPrefix, at + 1)) {
         const std::string_view message = lines[0].substr(at);
         summary.message = std::string(message);
-        if (message == kMovesUsedUp) {
+        if (message == kMovesUsedUpMessage) {
             summary.end = "moves";
-        } else if (message == kNoValidMove) {
+        } else if (message == kNoValidMoveMessage) {
             summary.end = "no-valid-move";
-        } else if (startsWith(message, kErrorPrefix)) {
+        } else if (startsWith(message, kFailureEndPrefix)) {
             summary.end = "error";
         } else {
             continue;
@@ -77,10 +79,19 @@ std::optional<JudgeSummary> parseJudgeSummary(const std::string& output) {
 
 ErrorKind classifyError(const std::string& message) {
     std::string_view text = message;
-    if (startsWith(text, kErrorPrefix)) {
-        text.remove_prefix(kErrorPrefix.size());
+    if (startsWith(text, kJudgeHungPrefix)) {
+        return ErrorKind::JudgeHung;
     }
-    if (startsWith(text, "Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: ")) {
+    if (startsWith(text, kBadRecordPrefix)) {
+        return ErrorKind::BadRecord;
+    }
+    if (startsWith(text, kAuditRejectedPrefix)) {
+        return ErrorKind::AuditRejected;
+    }
+    if (startsWith(text, kFailureEndPrefix)) {
+        text.remove_prefix(kFailureEndPrefix.size());
+    }
+    if (startsWith(text, record::kTimeLimitPrefix)) {
         return ErrorKind::TimeLimit;
     }
     if (text == "Nelze otevrit soubor vystup.txt, zvoleny prikaz ho nevytvoril!") {
@@ -101,9 +112,9 @@ ErrorKind classifyError(const std::string& message) {
     return ErrorKind::Other;
 }
 
-std::int64_t longestRunMs(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::int64_t longest = 0;
+std::int64_t longestRunMs(const std::string& record, const std::string& endMessage) {
+    std::istringstream in(record);
+    std::int64_t longest = record::timeLimitRunMs(endMessage).value_or(0);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') {
@@ -120,21 +131,6 @@ std::int64_t longestRunMs(const std::string& path) {
         }
     }
     return longest;
-}
-
-std::string readTail(const std::string& path, std::size_t limit) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        return "";
-    }
-    const std::streamoff size = in.tellg();
-    const std::streamoff start =
-        size > static_cast<std::streamoff>(limit) ? size - static_cast<std::streamoff>(limit) : 0;
-    in.seekg(start);
-    std::string tail(static_cast<std::size_t>(size - start), '\0');
-    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-    tail.resize(static_cast<std::size_t>(in.gcount()));
-    return tail;
 }
 
 }  // namespace glimmo::arena

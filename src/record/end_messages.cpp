@@ -11,9 +11,6 @@ namespace glimmo::record {
 
 namespace {
 
-constexpr std::string_view kTimeLimitPrefix =
-    "Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: ";
-constexpr std::string_view kTimeLimitSuffix = "ms!";
 constexpr std::string_view kScoredNothingMessage =
     "Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!";
 // The messages of a move that could not be read from vystup.txt.
@@ -60,9 +57,8 @@ bool readFramedNumber(std::string_view text, std::string_view prefix, std::strin
 }
 
 bool isTimeLimitFailure(std::string_view failure) {
-    std::int64_t runTime = 0;
-    return readFramedNumber(failure, kTimeLimitPrefix, kTimeLimitSuffix, runTime) &&
-           runTime > kRunTimeLimitMs;
+    const auto runTime = timeLimitRunMs(failure);
+    return runTime && *runTime > kRunTimeLimitMs;
 }
 
 bool isNoMoveFailure(std::string_view failure) {
@@ -99,6 +95,17 @@ bool failureFits(Ending ending, std::string_view failure) {
 }
 
 }  // namespace
+
+std::optional<std::int64_t> timeLimitRunMs(std::string_view message) {
+    if (startsWith(message, kFailureEndPrefix)) {
+        message.remove_prefix(kFailureEndPrefix.size());
+    }
+    std::int64_t runTime = 0;
+    if (!readFramedNumber(message, kTimeLimitPrefix, kTimeLimitSuffix, runTime)) {
+        return std::nullopt;
+    }
+    return runTime;
+}
 
 std::string_view endingName(Ending ending) {
     switch (ending) {

@@ -3,6 +3,8 @@
 // How a recorded game's end is named, and which end messages of the judge's
 // closing summary fit it.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,10 @@ inline constexpr std::string_view kMovesUsedUpMessage =
 inline constexpr std::string_view kNoValidMoveMessage =
     "Hra byla ukoncena, protoze nejsou k dispozici zadne platne tahy.";
 inline constexpr std::string_view kFailureEndPrefix = "Hra byla ukoncena z duvodu chyby: ";
+// A player's run over the time limit: the prefix, the run time in ms, the suffix.
+inline constexpr std::string_view kTimeLimitPrefix =
+    "Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: ";
+inline constexpr std::string_view kTimeLimitSuffix = "ms!";
 
 // A few words for the verdict line: "moves used up", "no valid move left", ...
 std::string_view endingName(Ending ending);
@@ -26,6 +32,10 @@ std::string_view endingName(Ending ending);
 // record without any turn: the judge's check of the move count comes before
 // the valid-move search, so such a record also fits the moves-used-up message.
 bool endMessageFits(Ending ending, std::string_view message, bool noTurn);
+
+// The run time that an end message of a run over the time limit tells (with or
+// without the failure prefix); nothing for any other message.
+std::optional<std::int64_t> timeLimitRunMs(std::string_view message);
 
 // The end message (or its form, with <...> for the parts that vary) shown as
 // the expected text when the summary's message does not fit.
