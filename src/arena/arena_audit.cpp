@@ -1,11 +1,12 @@
 #include "arena/arena_audit.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "arena/arena_error.h"
+#include "arena/run_file.h"
 #include "audit/audit.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo::arena {
 
@@ -15,8 +16,9 @@ namespace {
 
 // The judge's closing summary as it printed it, from the result's fields.
 std::string summaryOf(const GameResult& result) {
-    return result.message + "\nPocet uspesne odehranych tahu: " + std::to_string(result.moves) +
-           "\nPocet ziskanych bodu: " + std::to_string(result.points) + "\n";
+    return result.message + "\n" + std::string(texts::kMovesPlayedPrefix) +
+           std::to_string(result.moves) + "\n" + std::string(texts::kPointsTotalPrefix) +
+           std::to_string(result.points) + "\n";
 }
 
 }  // namespace
@@ -33,17 +35,18 @@ std::map<std::string, std::size_t> auditResults(const ArenaResults& loaded,
     std::map<std::string, std::size_t> failures;
     for (std::size_t i = 0; i < loaded.results.size(); ++i) {
         const GameResult& result = loaded.results[i];
-        const fs::path record = fs::path(loaded.resultDirectory[i]) / "runs" / result.player /
-                                result.game / "zaznam.txt";
-        std::ifstream recordStream(record, std::ios::binary);
+        const fs::path runDirectory =
+            fs::path(loaded.resultDirectory[i]) / "runs" / result.player / result.game;
+        const RunFileRead record = readRunFile(runDirectory.string(), "zaznam.txt", kRecordLimit);
+        std::istringstream recordStream(record.bytes.value_or(""));
         std::istringstream summary(summaryOf(result));
         const bool hasSummary = !result.message.empty();
         const auto verdict =
-            recordStream
-                ? audit::auditStreams(gamePaths[result.game], record.string(), recordStream,
-                                      "summary", hasSummary ? &summary : nullptr)
-                : audit::AuditVerdict{audit::AuditVerdict::Status::Unreadable,
-                                      "cannot read " + record.string()};
+            record.bytes ? audit::auditStreams(gamePaths[result.game],
+                                               (runDirectory / "zaznam.txt").string(), recordStream,
+                                               "summary", hasSummary ? &summary : nullptr)
+                         : audit::AuditVerdict{audit::AuditVerdict::Status::Unreadable,
+                                               runDirectory.string() + ": " + record.problem};
         if (verdict.status != audit::AuditVerdict::Status::Clean) {
             ++failures[result.player];
             problems << "audit: " << result.player << "/" << result.game << ": " << verdict.text

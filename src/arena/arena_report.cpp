@@ -66,6 +66,15 @@ void countEnd(PlayerStanding& standing, const GameResult& result) {
             case ErrorKind::Other:
                 ++standing.otherErrors;
                 break;
+            case ErrorKind::JudgeHung:
+                ++standing.judgeKilled;
+                break;
+            case ErrorKind::BadRecord:
+                ++standing.badRecord;
+                break;
+            case ErrorKind::AuditRejected:
+                ++standing.auditRejected;
+                break;
         }
     }
 }
@@ -112,6 +121,9 @@ std::vector<std::pair<std::string, std::string>> columnsOf(const PlayerStanding&
         {"endless_cascade", std::to_string(s.endlessCascade)},
         {"other_errors", std::to_string(s.otherErrors)},
         {"max_run_ms", std::to_string(s.maxRunMs)},
+        {"judge_killed", std::to_string(s.judgeKilled)},
+        {"bad_record", std::to_string(s.badRecord)},
+        {"audit_rejected", std::to_string(s.auditRejected)},
     };
     if (s.auditFailures) {
         columns.emplace_back("audit_failures", std::to_string(*s.auditFailures));
@@ -122,15 +134,16 @@ std::vector<std::pair<std::string, std::string>> columnsOf(const PlayerStanding&
 // Short headers for the table, in the order of columnsOf.
 const std::vector<std::string>& tableHeaders() {
     static const std::vector<std::string> headers = {
-        "rank",     "player",    "games",   "mean",    "median",     "min",
-        "max",      "moves",     "used-up", "no-move", "time-out",   "no-output",
-        "bad-line", "no-triple", "cascade", "other",   "max-run-ms", "audit-failed"};
+        "rank",    "player",  "games",      "mean",     "median",     "min",      "max",
+        "moves",   "used-up", "no-move",    "time-out", "no-output",  "bad-line", "no-triple",
+        "cascade", "other",   "max-run-ms", "hung",     "bad-record", "rejected", "audit-failed"};
     return headers;
 }
 
 void writeTable(const std::vector<PlayerStanding>& standings, std::ostream& out) {
     std::vector<std::vector<std::string>> rows;
-    const std::size_t width = standings.empty() ? 17 : columnsOf(standings.front()).size();
+    const std::size_t width =
+        standings.empty() ? tableHeaders().size() - 1 : columnsOf(standings.front()).size();
     rows.emplace_back(tableHeaders().begin(), tableHeaders().begin() + width);
     for (const auto& standing : standings) {
         std::vector<std::string> row;
@@ -294,6 +307,12 @@ void writeReport(const std::vector<PlayerStanding>& standings, ReportFormat form
             writeJson(standings, out);
             break;
     }
+}
+
+bool anyAuditFailed(const std::vector<PlayerStanding>& standings) {
+    return std::any_of(standings.begin(), standings.end(), [](const PlayerStanding& standing) {
+        return standing.auditRejected > 0 || standing.auditFailures.value_or(0) > 0;
+    });
 }
 
 }  // namespace glimmo::arena

@@ -34,6 +34,9 @@ struct PlayerStanding {
     std::size_t endlessCascade = 0;
     std::size_t otherErrors = 0;
     std::int64_t maxRunMs = 0;
+    std::size_t judgeKilled = 0;               // judges the arena killed for running too long
+    std::size_t badRecord = 0;                 // records that could not be read safely
+    std::size_t auditRejected = 0;             // games whose record failed the arena's audit
     std::optional<std::size_t> auditFailures;  // when the records were audited
 };
 
@@ -63,5 +66,9 @@ enum class ReportFormat { Table, Csv, Json };
 
 void writeReport(const std::vector<PlayerStanding>& standings, ReportFormat format,
                  std::ostream& out);
+
+// Whether any game of the standings failed an audit: rejected by the arena's
+// own audit, or counted by the report's.
+bool anyAuditFailed(const std::vector<PlayerStanding>& standings);
 
 }  // namespace glimmo::arena

@@ -1,22 +1,34 @@
 #include "arena/arena_run.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
+#include <sstream>
 
+#include "arena/arena_end_messages.h"
 #include "arena/arena_error.h"
 #include "arena/judge_process.h"
 #include "arena/judge_summary.h"
+#include "arena/kept_output.h"
 #include "arena/progress_line.h"
 #include "arena/results_file.h"
+#include "arena/run_file.h"
+#include "audit/audit.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo::arena {
 
@@ -27,8 +39,10 @@ namespace {
 
 constexpr const char* kPlanFile = "arena.json";
 constexpr const char* kResultsFile = "results.csv";
-constexpr std::size_t kSummaryTail = 64 * 1024;
+constexpr const char* kRecordFile = "zaznam.txt";
 constexpr auto kGraceAfterTerm = std::chrono::seconds(10);
+constexpr auto kJudgeSlack = std::chrono::seconds(1);
+constexpr auto kArenaSlack = std::chrono::seconds(60);
 
 std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -76,11 +90,67 @@ std::string differenceOf(const ArenaPlan& mine, const ArenaPlan& theirs) {
     return "its games differ";
 }
 
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out.flush()) {
+        throw ArenaError("cannot write " + path.string());
+    }
+}
+
 struct RunningGame {
+    RunningGame(const Pair& pair, Clock::time_point start, Clock::time_point deadline,
+                const StartedJudge& judge, int directory)
+        : pair(pair),
+          start(start),
+          deadline(deadline),
+          output(judge.output),
+          errors(judge.errors),
+          directory(directory) {}
+    RunningGame(const RunningGame&) = delete;
+    RunningGame& operator=(const RunningGame&) = delete;
+    ~RunningGame() {
+        for (const int fd : {output, errors, directory}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+    }
+
     Pair pair;
     Clock::time_point start;
-    fs::path directory;
+    Clock::time_point deadline;  // when the arena kills the judge
+    bool killedAsHung = false;
+    int output;     // the judge's standard output, -1 once it has ended
+    int errors;     // its standard error, the same
+    int directory;  // the run directory, open
+    KeptOutput keptOutput{KeptOutput::Keep::Tail, kKeptOutputLimit};
+    KeptOutput keptErrors{KeptOutput::Keep::Head, kKeptOutputLimit};
 };
+
+// Reads what the game's pipes hold now, closing each that has ended.
+void drainGame(RunningGame& game) {
+    for (auto [fd, kept] :
+         {std::pair{&game.output, &game.keptOutput}, std::pair{&game.errors, &game.keptErrors}}) {
+        if (*fd >= 0 && drainInto(*fd, *kept)) {
+            close(*fd);
+            *fd = -1;
+        }
+    }
+}
+
+// The judge's summary fits its record and its game: nothing, or what differs.
+std::optional<std::string> auditDifference(const std::string& gamePath, const std::string& record,
+                                           const std::string& output) {
+    std::istringstream recordStream(record);
+    std::istringstream summary(output);
+    const auto verdict =
+        audit::auditStreams(gamePath, kRecordFile, recordStream, "the judge's output", &summary);
+    if (verdict.status == audit::AuditVerdict::Status::Clean) {
+        return std::nullopt;
+    }
+    return verdict.text;
+}
 
 class ArenaRun {
 public:
@@ -100,20 +170,33 @@ public:
             sigaddset(&watched_, signal);
         }
         sigprocmask(SIG_BLOCK, &watched_, &previous);
+        signals_ = signalfd(-1, &watched_, SFD_NONBLOCK | SFD_CLOEXEC);
         try {
+            if (signals_ < 0) {
+                throw ArenaError(std::string("cannot watch signals: ") + std::strerror(errno));
+            }
             loop();
         } catch (...) {
             stopAll(SIGTERM);
             waitForAll();
+            closeSignals();
             sigprocmask(SIG_SETMASK, &previous, nullptr);
             throw;
         }
+        closeSignals();
         sigprocmask(SIG_SETMASK, &previous, nullptr);
         progress_.finish();
         return outcome_;
     }
 
 private:
+    void closeSignals() {
+        if (signals_ >= 0) {
+            close(signals_);
+            signals_ = -1;
+        }
+    }
+
     void findPending() {
         std::set<std::pair<std::string, std::string>> known;
         for (const auto& pair : shardPairs(plan_)) {
@@ -154,22 +237,61 @@ private:
             if (running_.empty()) {
                 return;
             }
-            waitForSignal();
+            waitForEvents();
             reapFinished();
+            killHungJudges();
             if (outcome_.stopSignal != 0 && Clock::now() > killAt_) {
                 stopAll(SIGKILL);
             }
         }
     }
 
-    void waitForSignal() {
-        const timespec timeout{0, options_.terminal ? 200000000L : 500000000L};
-        const int signal = sigtimedwait(&watched_, nullptr, &timeout);
-        if ((signal == SIGINT || signal == SIGTERM || signal == SIGHUP) &&
-            outcome_.stopSignal == 0) {
-            outcome_.stopSignal = signal;
-            killAt_ = Clock::now() + kGraceAfterTerm;
-            stopAll(SIGTERM);
+    // Waits for a signal or output of a judge (or for the progress line's
+    // next update), then takes in both.
+    void waitForEvents() {
+        std::vector<pollfd> watched = {{signals_, POLLIN, 0}};
+        for (const auto& [pid, game] : running_) {
+            for (const int fd : {game->output, game->errors}) {
+                if (fd >= 0) {
+                    watched.push_back({fd, POLLIN, 0});
+                }
+            }
+        }
+        int timeoutMs = options_.terminal ? 200 : 500;
+        for (const auto& [pid, game] : running_) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(game->deadline - Clock::now());
+            timeoutMs = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, timeoutMs));
+        }
+        poll(watched.data(), watched.size(), timeoutMs);
+        for (auto& [pid, game] : running_) {
+            drainGame(*game);
+        }
+        takeSignals();
+    }
+
+    void takeSignals() {
+        signalfd_siginfo info{};
+        while (read(signals_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            const int signal = static_cast<int>(info.ssi_signo);
+            if ((signal == SIGINT || signal == SIGTERM || signal == SIGHUP) &&
+                outcome_.stopSignal == 0) {
+                outcome_.stopSignal = signal;
+                killAt_ = Clock::now() + kGraceAfterTerm;
+                stopAll(SIGTERM);
+            }
+        }
+    }
+
+    // A judge past its bound is killed, its whole process group, and its game
+    // gets a result of its own kind when it is reaped.
+    void killHungJudges() {
+        const auto now = Clock::now();
+        for (auto& [pid, game] : running_) {
+            if (!game->killedAsHung && now >= game->deadline) {
+                game->killedAsHung = true;
+                kill(-pid, SIGKILL);
+            }
         }
     }
 
@@ -179,15 +301,33 @@ private:
         const fs::path directory = fs::path(options_.directory) / "runs" / player.name / game.name;
         fs::remove_all(directory);
         fs::create_directories(directory);
+        fs::remove_all(judgeOutputDirectory(pair));
+        const int opened = openRunDirectory(directory.string());
+        if (opened < 0) {
+            throw ArenaError("cannot open " + directory.string() + ": " + std::strerror(errno));
+        }
         JudgeLaunch launch;
         launch.judge = options_.judge;
         launch.gamePath = game.path;
         launch.moves = plan_.moves;
         launch.playerCommand =
             options_.playerCommand ? options_.playerCommand(player) : player.command;
-        launch.directory = directory.string();
-        const pid_t pid = startJudge(launch);
-        running_.emplace(pid, RunningGame{pair, Clock::now(), directory});
+        launch.directory = opened;
+        StartedJudge judge;
+        try {
+            judge = startJudge(launch);
+        } catch (...) {
+            close(opened);
+            throw;
+        }
+        const auto start = Clock::now();
+        running_.emplace(judge.pid,
+                         std::make_unique<RunningGame>(pair, start, start + bound_, judge, opened));
+    }
+
+    fs::path judgeOutputDirectory(const Pair& pair) const {
+        return fs::path(options_.directory) / kJudgeOutputDirectory /
+               plan_.players[pair.player].name / plan_.games[pair.game].name;
     }
 
     void stopAll(int signal) {
@@ -212,7 +352,9 @@ private:
                 ++it;
                 continue;
             }
-            finishGame(it->second, status);
+            RunningGame& game = *it->second;
+            drainGame(game);
+            finishGame(game, status);
             it = running_.erase(it);
         }
     }
@@ -232,7 +374,8 @@ private:
         const Game& played = plan_.games[game.pair.game];
         // A judge stopped from outside is a game that did not finish, even when
         // the signal came after its summary: it runs again, whole, on resume.
-        if (wasStopped(status)) {
+        // A judge the arena killed for running too long has its result.
+        if (!game.killedAsHung && wasStopped(status)) {
             if (outcome_.stopSignal == 0) {
                 messages_ << "\narena: the judge of game " << played.name << " of player "
                           << player.name << " was killed; the game runs again on resume"
@@ -240,29 +383,69 @@ private:
             }
             return;
         }
-        const auto summary =
-            parseJudgeSummary(readTail((game.directory / kJudgeOutput).string(), kSummaryTail));
-        GameResult result;
+        GameResult result = game.killedAsHung ? hungResult() : judgedResult(game, played);
         result.player = player.name;
         result.game = played.name;
-        if (summary) {
-            result.end = summary->end;
-            result.message = summary->message;
-            result.moves = summary->moves;
-            result.points = summary->points;
-        } else {
-            result.end = "error";
-        }
-        result.maxRunMs = longestRunMs((game.directory / "zaznam.txt").string());
         result.wallMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - game.start)
                 .count();
         result.judgeExit = exitStatusOf(status);
+        keepJudgeOutput(game);
         results_.append(result);
         ++outcome_.finishedHere;
         ++counts_.done;
         ++counts_.doneHere;
         counts_.errors += result.end == "error" ? 1 : 0;
+    }
+
+    GameResult hungResult() const {
+        GameResult result;
+        result.end = "error";
+        result.message = judgeHungMessage(bound_);
+        return result;
+    }
+
+    // The result as the judge's summary tells it, given that its record can be
+    // read safely (and, when asked, passes its audit); else an error that
+    // scores nothing.
+    GameResult judgedResult(const RunningGame& game, const Game& played) const {
+        GameResult result;
+        result.end = "error";
+        const auto summary = parseJudgeSummary(game.keptOutput.text());
+        if (summary) {
+            result.end = summary->end;
+            result.message = summary->message;
+            result.moves = summary->moves;
+            result.points = summary->points;
+        }
+        const RunFileRead record = readRunFile(game.directory, kRecordFile, kRecordLimit);
+        if (!record.bytes) {
+            return failedResult(badRecordMessage(record.problem));
+        }
+        result.maxRunMs = longestRunMs(*record.bytes, result.message);
+        if (options_.auditGames && summary) {
+            if (const auto difference =
+                    auditDifference(played.path, *record.bytes, game.keptOutput.text())) {
+                GameResult failed = failedResult(auditRejectedMessage(*difference));
+                failed.maxRunMs = result.maxRunMs;
+                return failed;
+            }
+        }
+        return result;
+    }
+
+    static GameResult failedResult(const std::string& message) {
+        GameResult result;
+        result.end = "error";
+        result.message = message;
+        return result;
+    }
+
+    void keepJudgeOutput(const RunningGame& game) const {
+        const fs::path directory = judgeOutputDirectory(game.pair);
+        fs::create_directories(directory);
+        writeFile(directory / kJudgeStdoutFile, game.keptOutput.text());
+        writeFile(directory / kJudgeStderrFile, game.keptErrors.text());
     }
 
     const ArenaPlan& plan_;
@@ -271,7 +454,9 @@ private:
     ProgressLine progress_;
     std::ostream& messages_;
     std::vector<Pair> pending_;
-    std::map<pid_t, RunningGame> running_;
+    std::map<pid_t, std::unique_ptr<RunningGame>> running_;
+    std::chrono::milliseconds bound_ = options_.judgeBound.value_or(judgeTimeBound(plan_.moves));
+    int signals_ = -1;
     ProgressCounts counts_;
     ArenaOutcome outcome_;
     sigset_t watched_{};
@@ -279,6 +464,11 @@ private:
 };
 
 }  // namespace
+
+std::chrono::milliseconds judgeTimeBound(std::int32_t moves) {
+    const auto perMove = std::chrono::milliseconds(texts::kTimeLimitMs) + kJudgeSlack;
+    return perMove * std::max<std::int32_t>(moves, 0) + kArenaSlack;
+}
 
 void prepareArenaDirectory(const ArenaPlan& plan, const std::string& directory) {
     const fs::path root = directory;

@@ -4,7 +4,10 @@
 // glimmo_judge run each, `jobs` at once, each finished game appended to
 // results.csv as it ends.
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -21,7 +24,24 @@ struct ArenaOptions {
     // The command handed to the judge for a player (the player's own command
     // when not set).
     std::function<std::string(const Player&)> playerCommand;
+    // How long a judge may run before the arena kills its process group and
+    // writes the game as an error of its own kind (judgeTimeBound of the plan's
+    // moves when not set).
+    std::optional<std::chrono::milliseconds> judgeBound;
+    // Whether each game's record is audited against its game and the judge's
+    // summary before its result is written; a game that fails scores nothing.
+    bool auditGames = false;
 };
+
+// The longest a judge of `moves` moves can honestly take: each move the
+// player's limit and a second for the judge, and a minute besides.
+std::chrono::milliseconds judgeTimeBound(std::int32_t moves);
+
+// Where the arena keeps the judge's kept output of a game, beside runs/ and
+// out of every player's reach: judge/PLAYER/GAME/stdout.txt and stderr.txt.
+inline constexpr const char* kJudgeOutputDirectory = "judge";
+inline constexpr const char* kJudgeStdoutFile = "stdout.txt";
+inline constexpr const char* kJudgeStderrFile = "stderr.txt";
 
 struct ArenaOutcome {
     int stopSignal = 0;  // SIGINT, SIGTERM or SIGHUP when one stopped the arena
@@ -34,7 +54,8 @@ struct ArenaOutcome {
 // directory belongs to another arena or is not an arena directory.
 void prepareArenaDirectory(const ArenaPlan& plan, const std::string& directory);
 
-// Plays the games without a result. On SIGINT, SIGTERM or SIGHUP no new game
+// Plays the games without a result. Every game started gets a result, unless
+// the arena is stopped: On SIGINT, SIGTERM or SIGHUP no new game
 // starts, every running judge is sent SIGTERM and waited for, and the signal is
 // returned. Progress goes to `progress`. Throws ArenaError.
 ArenaOutcome runArena(const ArenaPlan& plan, const ArenaOptions& options, std::ostream& progress);

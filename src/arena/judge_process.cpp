@@ -19,7 +19,8 @@ namespace {
 constexpr int kCannotStart = 127;
 
 // Runs in the new process, between fork and exec: system calls only.
-[[noreturn]] void becomeJudge(const JudgeLaunch& launch, pid_t arena, char* const* argv) {
+[[noreturn]] void becomeJudge(const JudgeLaunch& launch, pid_t arena, int output, int errors,
+                              char* const* argv) {
     setpgid(0, 0);
     if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != arena) {
         _exit(kCannotStart);  // the arena is already gone
@@ -30,28 +31,27 @@ constexpr int kCannotStart = 127;
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (chdir(launch.directory.c_str()) != 0) {
+    if (fchdir(launch.directory) != 0) {
         _exit(kCannotStart);
     }
-    const int input = open("/dev/null", O_RDONLY);
-    const int output = open(kJudgeOutput, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int errors = open(kJudgeErrors, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (input < 0 || output < 0 || errors < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
-        dup2(errors, 2) < 0) {
+    const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    // dup2 leaves the new descriptors open across exec; the pipes' own ends
+    // are close-on-exec.
+    if (input < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(errors, 2) < 0) {
         _exit(kCannotStart);
-    }
-    for (const int fd : {input, output, errors}) {
-        if (fd > 2) {
-            close(fd);
-        }
     }
     execv(launch.judge.c_str(), argv);
     _exit(kCannotStart);
 }
 
+void closeBoth(const int (&ends)[2]) {
+    close(ends[0]);
+    close(ends[1]);
+}
+
 }  // namespace
 
-pid_t startJudge(const JudgeLaunch& launch) {
+StartedJudge startJudge(const JudgeLaunch& launch) {
     const std::string moves = std::to_string(launch.moves);
     std::vector<std::string> arguments = {launch.judge, launch.gamePath, moves,
                                           launch.playerCommand};
@@ -60,16 +60,36 @@ pid_t startJudge(const JudgeLaunch& launch) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    int output[2];
+    int errors[2];
+    if (pipe2(output, O_CLOEXEC) != 0) {
+        throw ArenaError(std::string("cannot make a pipe for glimmo_judge: ") +
+                         std::strerror(errno));
+    }
+    if (pipe2(errors, O_CLOEXEC) != 0) {
+        const int error = errno;
+        closeBoth(output);
+        throw ArenaError(std::string("cannot make a pipe for glimmo_judge: ") +
+                         std::strerror(error));
+    }
     const pid_t arena = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
-        throw ArenaError(std::string("cannot start glimmo_judge: ") + std::strerror(errno));
+        const int error = errno;
+        closeBoth(output);
+        closeBoth(errors);
+        throw ArenaError(std::string("cannot start glimmo_judge: ") + std::strerror(error));
     }
     if (pid == 0) {
-        becomeJudge(launch, arena, argv.data());
+        becomeJudge(launch, arena, output[1], errors[1], argv.data());
     }
     setpgid(pid, pid);  // also here, so that the group exists before it is signalled
-    return pid;
+    close(output[1]);
+    close(errors[1]);
+    for (const int fd : {output[0], errors[0]}) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    return StartedJudge{pid, output[0], errors[0]};
 }
 
 int exitStatusOf(int waitStatus) {

@@ -3,6 +3,8 @@
 // One run of glimmo_judge as a program of its own, in its own working directory
 // and process group, with SIGTERM as its parent-death signal: when the arena
 // dies, even by SIGKILL, the judge is told to end its player and close its record.
+// Its standard output and error are pipes that the arena holds, so that nothing
+// the player can reach stands between the judge's summary and the arena.
 
 #include <sys/types.h>
 
@@ -16,18 +18,19 @@ struct JudgeLaunch {
     std::string gamePath;  // absolute
     std::int32_t moves = 0;
     std::string playerCommand;  // one argument: the judge runs it through the shell
-    std::string directory;      // the run's working directory, which must exist
+    int directory = -1;         // the run's working directory, open
 };
 
-// The files of the run's directory that keep the judge's own output.
-inline constexpr const char* kJudgeOutput = "judge_stdout.txt";
-inline constexpr const char* kJudgeErrors = "judge_stderr.txt";
+struct StartedJudge {
+    pid_t pid = -1;   // also its process group
+    int output = -1;  // the read ends of its standard output and error, non-blocking
+    int errors = -1;
+};
 
 // Starts the judge: standard input /dev/null, standard output and error into
-// the two files above. Signals the caller blocks are unblocked in the judge.
-// Returns its pid, which is also its process group. Throws ArenaError when no
-// process can be made.
-pid_t startJudge(const JudgeLaunch& launch);
+// two new pipes. Signals the caller blocks are unblocked in the judge. Throws
+// ArenaError when no process or pipe can be made.
+StartedJudge startJudge(const JudgeLaunch& launch);
 
 // The exit status as a shell shows it: the code, or 128 + the signal.
 int exitStatusOf(int waitStatus);

@@ -2,21 +2,25 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
+#include <sstream>
 #include <string_view>
+
+#include "arena/arena_end_messages.h"
+#include "record/end_messages.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo::arena {
 
 namespace {
 
-constexpr std::string_view kEndPrefix = "Hra byla ukoncena";
-constexpr std::string_view kMovesUsedUp = "Hra byla ukoncena po vycerpani poctu tahu.";
-constexpr std::string_view kNoValidMove =
-    "Hra byla ukoncena, protoze nejsou k dispozici zadne platne tahy.";
-constexpr std::string_view kErrorPrefix = "Hra byla ukoncena z duvodu chyby: ";
-constexpr std::string_view kMovesPrefix = "Pocet uspesne odehranych tahu: ";
-constexpr std::string_view kPointsPrefix = "Pocet ziskanych bodu: ";
-constexpr std::string_view kRunTimePrefix = "Pocitacova inteligence dobehla za ";
+using texts::kEndPrefix;
+using texts::kFailureEndPrefix;
+using texts::kRunTimePrefix;
+using texts::kRunTimeSuffix;
+constexpr std::string_view kMovesUsedUpMessage = texts::kMovesUsedUp;
+constexpr std::string_view kNoValidMoveMessage = texts::kNoValidMove;
+constexpr std::string_view kMovesPrefix = texts::kMovesPlayedPrefix;
+constexpr std::string_view kPointsPrefix = texts::kPointsTotalPrefix;
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -61,11 +65,11 @@ std::optional<JudgeSummary> parseJudgeSummary(const std::string& output) {
          at = lines[0].find(kEndPrefix, at + 1)) {
         const std::string_view message = lines[0].substr(at);
         summary.message = std::string(message);
-        if (message == kMovesUsedUp) {
+        if (message == kMovesUsedUpMessage) {
             summary.end = "moves";
-        } else if (message == kNoValidMove) {
+        } else if (message == kNoValidMoveMessage) {
             summary.end = "no-valid-move";
-        } else if (startsWith(message, kErrorPrefix)) {
+        } else if (startsWith(message, kFailureEndPrefix)) {
             summary.end = "error";
         } else {
             continue;
@@ -77,42 +81,49 @@ std::optional<JudgeSummary> parseJudgeSummary(const std::string& output) {
 
 ErrorKind classifyError(const std::string& message) {
     std::string_view text = message;
-    if (startsWith(text, kErrorPrefix)) {
-        text.remove_prefix(kErrorPrefix.size());
+    if (startsWith(text, kJudgeHungPrefix)) {
+        return ErrorKind::JudgeHung;
     }
-    if (startsWith(text, "Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: ")) {
+    if (startsWith(text, kBadRecordPrefix)) {
+        return ErrorKind::BadRecord;
+    }
+    if (startsWith(text, kAuditRejectedPrefix)) {
+        return ErrorKind::AuditRejected;
+    }
+    if (startsWith(text, kFailureEndPrefix)) {
+        text.remove_prefix(kFailureEndPrefix.size());
+    }
+    if (startsWith(text, texts::kTimeLimitPrefix)) {
         return ErrorKind::TimeLimit;
     }
-    if (text == "Nelze otevrit soubor vystup.txt, zvoleny prikaz ho nevytvoril!") {
+    if (text == texts::kNoOutputFile) {
         return ErrorKind::MissingOutput;
     }
-    if (text == "Nelze nacist radek s popisem tahu!" ||
-        text == "Radek s popisem tahu neobsahuje 4 kladna cisla!" ||
-        text == "Radek s popisem tahu obsahuje vice nez 4 cisla!" ||
-        startsWith(text, "Popis tahu obsahuje neplatnou souradnici ")) {
+    if (text == texts::kNoMoveLine || text == texts::kNotFourNumbers ||
+        text == texts::kMoreThanFourNumbers || startsWith(text, texts::kBadRowPrefix) ||
+        startsWith(text, texts::kBadColumnPrefix)) {
         return ErrorKind::BadMoveLine;
     }
-    if (text == "Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!") {
+    if (text == texts::kScoredNothing) {
         return ErrorKind::ScoredNothing;
     }
-    if (startsWith(text, "Vyhodnoceni tahu neskoncilo ani po ")) {
+    if (startsWith(text, texts::kEndlessCascadePrefix)) {
         return ErrorKind::EndlessCascade;
     }
     return ErrorKind::Other;
 }
 
-std::int64_t longestRunMs(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::int64_t longest = 0;
+std::int64_t longestRunMs(const std::string& record, const std::string& endMessage) {
+    std::istringstream in(record);
+    std::int64_t longest = record::timeLimitRunMs(endMessage).value_or(0);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
         std::string_view view = line;
-        if (startsWith(view, kRunTimePrefix) && view.size() > 2 &&
-            view.substr(view.size() - 2) == "ms") {
-            view.remove_suffix(2);
+        if (startsWith(view, kRunTimePrefix) && view.ends_with(kRunTimeSuffix)) {
+            view.remove_suffix(kRunTimeSuffix.size());
             std::int64_t ms = 0;
             if (numberAfter(view, kRunTimePrefix, ms)) {
                 longest = std::max(longest, ms);
@@ -120,21 +131,6 @@ std::int64_t longestRunMs(const std::string& path) {
         }
     }
     return longest;
-}
-
-std::string readTail(const std::string& path, std::size_t limit) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        return "";
-    }
-    const std::streamoff size = in.tellg();
-    const std::streamoff start =
-        size > static_cast<std::streamoff>(limit) ? size - static_cast<std::streamoff>(limit) : 0;
-    in.seekg(start);
-    std::string tail(static_cast<std::size_t>(size - start), '\0');
-    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-    tail.resize(static_cast<std::size_t>(in.gcount()));
-    return tail;
 }
 
 }  // namespace glimmo::arena

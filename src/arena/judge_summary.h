@@ -29,14 +29,15 @@ enum class ErrorKind {
     ScoredNothing,   // the move makes no triple
     EndlessCascade,  // the move's cascade does not end
     Other,           // anything else (a bad game file, files that cannot be written)
+    JudgeHung,       // the arena killed a judge that did not finish in time
+    BadRecord,       // zaznam.txt could not be read safely (a link, not a regular file, ...)
+    AuditRejected,   // the record did not pass its audit against the game and the summary
 };
 ErrorKind classifyError(const std::string& message);
 
-// The longest "Pocitacova inteligence dobehla za Nms" of the record at `path`;
-// 0 when it has none or cannot be read.
-std::int64_t longestRunMs(const std::string& path);
-
-// The last `limit` bytes of the file ("" when it cannot be read).
-std::string readTail(const std::string& path, std::size_t limit);
+// The longest run of the game: the largest run time of the record's run time
+// lines, or the run time of an end message telling of a run over the time limit
+// (which the record does not hold), whichever is longer; 0 when neither tells one.
+std::int64_t longestRunMs(const std::string& record, const std::string& endMessage);
 
 }  // namespace glimmo::arena

@@ -83,9 +83,9 @@ std::string shellQuote(const std::string& text) {
     return quoted + "'";
 }
 
-std::vector<std::string> playerProgramDirectories(const std::string& command,
-                                                  const std::string& workingDirectory) {
-    std::vector<std::string> directories;
+std::vector<std::string> playerProgramFiles(const std::string& command,
+                                            const std::string& workingDirectory) {
+    std::vector<std::string> files;
     for (const auto& word : shellWords(command)) {
         fs::path path = word;
         if (path.is_relative()) {
@@ -95,23 +95,22 @@ std::vector<std::string> playerProgramDirectories(const std::string& command,
         if (!fs::is_regular_file(path, error)) {
             continue;
         }
-        const fs::path directory = fs::weakly_canonical(path, error).parent_path();
-        if (error || isSystemDirectory(directory)) {
+        const fs::path file = fs::canonical(path, error);
+        if (error || isSystemDirectory(file.parent_path())) {
             continue;
         }
-        if (std::find(directories.begin(), directories.end(), directory.string()) ==
-            directories.end()) {
-            directories.push_back(directory.string());
+        if (std::find(files.begin(), files.end(), file.string()) == files.end()) {
+            files.push_back(file.string());
         }
     }
-    return directories;
+    return files;
 }
 
 std::string sandboxedCommand(const std::string& glimmo, const std::string& command,
                              const std::vector<std::string>& allowed, const SandboxLimits& limits) {
     std::string line = shellQuote(glimmo) + " sandbox";
-    for (const auto& directory : allowed) {
-        line += " --allow " + shellQuote(directory);
+    for (const auto& path : allowed) {
+        line += " --allow " + shellQuote(path);
     }
     if (limits.memoryMib) {
         line += " --memory " + std::to_string(*limits.memoryMib);
@@ -121,6 +120,9 @@ std::string sandboxedCommand(const std::string& glimmo, const std::string& comma
     }
     if (limits.fileSizeMib) {
         line += " --file-size " + std::to_string(*limits.fileSizeMib);
+    }
+    if (limits.diskMib) {
+        line += " --disk " + std::to_string(*limits.diskMib);
     }
     return line + " -- sh -c " + shellQuote(command);
 }

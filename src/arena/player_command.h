@@ -13,19 +13,21 @@ struct SandboxLimits {
     std::optional<int> memoryMib;
     std::optional<int> processes;
     std::optional<int> fileSizeMib;
+    std::optional<int> diskMib;
 };
 
 // The text as one word of the shell: in single quotes, each quote inside
 // written as '\''.
 std::string shellQuote(const std::string& text);
 
-// The directories of the files that the command's words name (absolute, or
-// relative to `workingDirectory`), outside the system's own directories, each
-// once, in the order found: what the player's program needs to see.
-std::vector<std::string> playerProgramDirectories(const std::string& command,
-                                                  const std::string& workingDirectory);
+// The regular files that the command's words name (absolute, or relative to
+// `workingDirectory`), outside the system's own directories, each once, in the
+// order found, with links resolved: what the player's program needs to see.
+// Only the files: their directories may hold what the player must not read.
+std::vector<std::string> playerProgramFiles(const std::string& command,
+                                            const std::string& workingDirectory);
 
-// `GLIMMO sandbox --allow DIR... [limits] -- sh -c 'COMMAND'`, every part quoted.
+// `GLIMMO sandbox --allow PATH... [limits] -- sh -c 'COMMAND'`, every part quoted.
 std::string sandboxedCommand(const std::string& glimmo, const std::string& command,
                              const std::vector<std::string>& allowed, const SandboxLimits& limits);
 

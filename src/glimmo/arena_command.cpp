@@ -3,9 +3,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -22,7 +24,9 @@
 #include "arena/arena_plan.h"
 #include "arena/arena_report.h"
 #include "arena/arena_run.h"
+#include "arena/game_check.h"
 #include "arena/player_command.h"
+#include "arena/sandbox_access.h"
 #include "glimmo/commands.h"
 
 namespace glimmo::cli {
@@ -31,6 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kAuditFailed = 1;
 constexpr int kBadUsage = 2;
 
 struct ArenaSettings {
@@ -41,6 +46,8 @@ struct ArenaSettings {
     std::string out = "arena-out";
     std::string judge;
     std::string shard = "0/1";
+    std::optional<int> judgeTimeoutSeconds;
+    std::vector<std::string> grants;
     bool quiet = false;
     bool audit = false;
     bool sandbox = false;
@@ -109,22 +116,43 @@ arena::ArenaPlan planOf(const ArenaSettings& settings) {
                            arena::parseShard(settings.shard));
 }
 
-void printTable(const std::vector<std::string>& directories, arena::ReportFormat format,
+// Prints the table; returns whether any game failed an audit.
+bool printTable(const std::vector<std::string>& directories, arena::ReportFormat format,
                 bool audit) {
     const auto loaded = arena::loadArenaResults(directories);
     std::optional<std::map<std::string, std::size_t>> auditFailures;
     if (audit) {
         auditFailures = arena::auditResults(loaded, std::cerr);
     }
-    arena::writeReport(arena::rankPlayers(loaded.results, auditFailures), format, std::cout);
+    const auto standings = arena::rankPlayers(loaded.results, auditFailures);
+    arena::writeReport(standings, format, std::cout);
     if (const std::size_t missing = arena::missingGames(loaded); missing > 0) {
         std::cerr << "glimmo arena: " << missing << " of the arena's games have no result yet"
                   << std::endl;
     }
+    return arena::anyAuditFailed(standings);
+}
+
+// With --sandbox: every player's command wrapped in glimmo sandbox, allowed to
+// read only its own files and grants, never a game or the arena's directory.
+std::function<std::string(const arena::Player&)> sandboxedCommands(const ArenaSettings& settings,
+                                                                   const arena::ArenaPlan& plan) {
+    std::vector<arena::Grant> grants;
+    for (const auto& grant : settings.grants) {
+        grants.push_back(arena::parseGrant(grant));
+    }
+    const auto allowed = arena::allowedPaths(plan, grants, fs::current_path().string());
+    arena::refuseExposingPaths(allowed, plan.games, settings.out);
+    const std::string glimmo = thisProgram().string();
+    const arena::SandboxLimits limits = settings.limits;
+    return [glimmo, allowed, limits](const arena::Player& player) {
+        return arena::sandboxedCommand(glimmo, player.command, allowed.at(player.name), limits);
+    };
 }
 
 int runArenaCommand(const ArenaSettings& settings) {
     const arena::ArenaPlan plan = planOf(settings);
+    arena::checkGameFiles(plan.games);
     arena::ArenaOptions options;
     options.directory = settings.out;
     options.judge = findJudge(settings.judge);
@@ -132,20 +160,20 @@ int runArenaCommand(const ArenaSettings& settings) {
     options.quiet = settings.quiet;
     options.terminal = isatty(STDERR_FILENO) == 1;
     if (settings.sandbox) {
-        const std::string glimmo = thisProgram().string();
-        const std::string workingDirectory = fs::current_path().string();
-        const arena::SandboxLimits limits = settings.limits;
-        options.playerCommand = [glimmo, workingDirectory, limits](const arena::Player& player) {
-            return arena::sandboxedCommand(
-                glimmo, player.command,
-                arena::playerProgramDirectories(player.command, workingDirectory), limits);
-        };
+        options.playerCommand = sandboxedCommands(settings, plan);
+    }
+    options.auditGames = settings.sandbox || settings.audit;
+    if (settings.judgeTimeoutSeconds) {
+        options.judgeBound = std::chrono::seconds(*settings.judgeTimeoutSeconds);
     }
     arena::prepareArenaDirectory(plan, settings.out);
     std::signal(SIGPIPE, SIG_IGN);
     const arena::ArenaOutcome outcome = arena::runArena(plan, options, std::cerr);
-    printTable({settings.out}, arena::ReportFormat::Table, settings.audit);
-    return outcome.stopSignal == 0 ? 0 : 128 + outcome.stopSignal;
+    const bool auditFailed = printTable({settings.out}, arena::ReportFormat::Table, settings.audit);
+    if (outcome.stopSignal != 0) {
+        return 128 + outcome.stopSignal;
+    }
+    return auditFailed ? kAuditFailed : 0;
 }
 
 arena::ReportFormat formatOf(const std::string& name) {
@@ -199,8 +227,14 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
     command->add_option("--shard", settings->shard,
                         "K/N: only the pairs whose position modulo N is K");
     command->add_flag("--quiet", settings->quiet, "No progress line");
+    command
+        ->add_option("--judge-timeout", settings->judgeTimeoutSeconds,
+                     "Seconds a judge may run before it is killed and its game written as "
+                     "an error (default: moves x 6 s + 60 s)")
+        ->check(CLI::PositiveNumber);
     command->add_flag("--audit", settings->audit,
-                      "Audit every finished game's record and count failures in the table");
+                      "Audit every game's record before its result is written, and again in "
+                      "the table (exit 1 when one fails)");
     auto* sandbox =
         command->add_flag("--sandbox", settings->sandbox, "Run every player in glimmo sandbox");
     command
@@ -218,6 +252,16 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
                      "With --sandbox: the largest file the player may write, MiB")
         ->needs(sandbox)
         ->check(CLI::PositiveNumber);
+    command
+        ->add_option("--disk", settings->limits.diskMib,
+                     "With --sandbox: what the player may hold in its working directory, MiB")
+        ->needs(sandbox)
+        ->check(CLI::PositiveNumber);
+    command
+        ->add_option("--allow", settings->grants,
+                     "NAME=PATH: with --sandbox, player NAME may also read PATH")
+        ->allow_extra_args(false)
+        ->needs(sandbox);
 
     auto* reportCommand = command->add_subcommand(
         "report", "The table of arena directories (the shards of one arena are merged)");
@@ -229,8 +273,9 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
                             "Audit every game's record and count failures in the table");
     reportCommand->callback([report, &status] {
         status = reportingProblems("glimmo arena report", [&] {
-            printTable(report->directories, formatOf(report->format), report->audit);
-            return 0;
+            const bool auditFailed =
+                printTable(report->directories, formatOf(report->format), report->audit);
+            return report->audit && auditFailed ? kAuditFailed : 0;
         });
     });
 

@@ -57,9 +57,8 @@ bool readFramedNumber(std::string_view text, std::string_view prefix, std::strin
 }
 
 bool isTimeLimitFailure(std::string_view failure) {
-    std::int64_t runTime = 0;
-    return readFramedNumber(failure, kTimeLimitPrefix, kTimeLimitSuffix, runTime) &&
-           runTime > texts::kTimeLimitMs;
+    const auto runTime = timeLimitRunMs(failure);
+    return runTime && *runTime > texts::kTimeLimitMs;
 }
 
 bool isNoMoveFailure(std::string_view failure) {
@@ -96,6 +95,17 @@ bool failureFits(Ending ending, std::string_view failure) {
 }
 
 }  // namespace
+
+std::optional<std::int64_t> timeLimitRunMs(std::string_view message) {
+    if (startsWith(message, kFailureEndPrefix)) {
+        message.remove_prefix(kFailureEndPrefix.size());
+    }
+    std::int64_t runTime = 0;
+    if (!readFramedNumber(message, kTimeLimitPrefix, kTimeLimitSuffix, runTime)) {
+        return std::nullopt;
+    }
+    return runTime;
+}
 
 std::string_view endingName(Ending ending, bool summaryChecked) {
     switch (ending) {

@@ -3,6 +3,8 @@
 // How a recorded game's end is named, and which end messages of the judge's
 // closing summary fit it.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,10 @@ std::string_view endingName(Ending ending, bool summaryChecked = false);
 // record without any turn: the judge's check of the move count comes before
 // the valid-move search, so such a record also fits the moves-used-up message.
 bool endMessageFits(Ending ending, std::string_view message, bool noTurn);
+
+// The run time that an end message of a run over the time limit tells (with or
+// without the failure prefix); nothing for any other message.
+std::optional<std::int64_t> timeLimitRunMs(std::string_view message);
 
 // The end message (or its form, with <...> for the parts that vary) shown as
 // the expected text when the summary's message does not fit.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "arena/arena_end_messages.h"
 
 namespace glimmo::arena {
 namespace {
@@ -26,9 +29,14 @@ TEST(ArenaReportTest, PlayersRankedByMeanPointsWithTheirFigures) {
         game("a", 50),
         game("a", 7, "error", error + "Nelze nacist radek s popisem tahu!"),
         game("c", 3, "error", error + "Vyhodnoceni tahu neskoncilo ani po 1000000 vlnach!"),
+        // The arena's own error kinds.
+        game("d", 0, "error", judgeHungMessage(std::chrono::seconds(78))),
+        game("d", 1, "error", badRecordMessage("zaznam.txt is a symbolic link")),
+        game("d", 2, "error", auditRejectedMessage("zaznam.txt:2: expected 'a', found 'b'")),
+        game("d", 3, "error", auditRejectedMessage("zaznam.txt:5: expected 'c', found 'd'")),
     };
     const auto standings = rankPlayers(results, std::nullopt);
-    ASSERT_EQ(standings.size(), 3u);
+    ASSERT_EQ(standings.size(), 4u);
     EXPECT_EQ(standings[0].player, "a");
     EXPECT_EQ(standings[0].rank, 1);
     EXPECT_DOUBLE_EQ(standings[0].meanPoints, 28.5);
@@ -42,20 +50,34 @@ TEST(ArenaReportTest, PlayersRankedByMeanPointsWithTheirFigures) {
     EXPECT_EQ(standings[1].movesUsedUp, 3u);
     EXPECT_EQ(standings[1].noValidMove, 1u);
     EXPECT_EQ(standings[2].endlessCascade, 1u);
+    EXPECT_EQ(standings[3].judgeKilled, 1u);
+    EXPECT_EQ(standings[3].badRecord, 1u);
+    EXPECT_EQ(standings[3].auditRejected, 2u);
+    EXPECT_EQ(standings[3].otherErrors, 0u);
+    EXPECT_TRUE(anyAuditFailed(standings));
+    EXPECT_FALSE(anyAuditFailed({standings[0], standings[1]}));
 
     std::ostringstream csv;
     writeReport(standings, ReportFormat::Csv, csv);
     EXPECT_EQ(csv.str().substr(0, csv.str().find('\n')),
               "rank,player,games,mean_points,median_points,min_points,max_points,mean_moves,"
               "moves_used_up,no_valid_move,time_limit,missing_output,bad_move_line,"
-              "scored_nothing,endless_cascade,other_errors,max_run_ms");
-    EXPECT_NE(csv.str().find("\n2,b,4,15.00,15,0,30,10.00,3,1,0,0,0,0,0,0,5\n"), std::string::npos)
+              "scored_nothing,endless_cascade,other_errors,max_run_ms,judge_killed,bad_record,"
+              "audit_rejected");
+    EXPECT_NE(csv.str().find("\n2,b,4,15.00,15,0,30,10.00,3,1,0,0,0,0,0,0,5,0,0,0\n"),
+              std::string::npos)
+        << csv.str();
+    EXPECT_NE(csv.str().find("\n4,d,4,1.50,1.5,0,3,10.00,0,0,0,0,0,0,0,0,5,1,1,2\n"),
+              std::string::npos)
         << csv.str();
 
     std::ostringstream table;
     writeReport(rankPlayers(results, std::map<std::string, std::size_t>{{"c", 1}}),
                 ReportFormat::Table, table);
     EXPECT_NE(table.str().find("audit-failed"), std::string::npos) << table.str();
+    EXPECT_NE(table.str().find("hung  bad-record  rejected"), std::string::npos) << table.str();
+    EXPECT_TRUE(
+        anyAuditFailed(rankPlayers({game("a", 5)}, std::map<std::string, std::size_t>{{"a", 1}})));
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "support/scratch_directory.h"
+#include "arena/arena_end_messages.h"
 
 namespace glimmo::arena {
 namespace {
@@ -79,21 +81,48 @@ TEST(JudgeSummaryTest, ErrorKindsFromTheEndMessage) {
     EXPECT_EQ(classifyError(""), ErrorKind::Other);
 }
 
-using LongestRunTest = ScratchDirectoryTest;
+TEST(JudgeSummaryTest, TheArenasOwnErrorKinds) {
+    using namespace std::chrono_literals;
+    EXPECT_EQ(judgeHungMessage(12s), "arena: the judge did not finish within 12 s");
+    EXPECT_EQ(judgeHungMessage(1500ms), "arena: the judge did not finish within 1500 ms");
+    const std::vector<std::pair<std::string, ErrorKind>> cases = {
+        {judgeHungMessage(6060s), ErrorKind::JudgeHung},
+        {badRecordMessage("zaznam.txt is a symbolic link"), ErrorKind::BadRecord},
+        {auditRejectedMessage("zaznam.txt:3: expected 'a', found 'b'"), ErrorKind::AuditRejected},
+        // The judge's messages are never taken for the arena's.
+        {kError + "arena: the judge did not finish within 1 s", ErrorKind::Other},
+    };
+    for (const auto& [message, kind] : cases) {
+        EXPECT_EQ(classifyError(message), kind) << message;
+    }
+}
 
-TEST_F(LongestRunTest, TheLongestRunTimeOfTheRecord) {
-    writeFile(
-        "zaznam.txt",
+TEST(JudgeSummaryTest, TheLongestRunOfTheRecordOrOfARunOverTheLimit) {
+    const std::string record =
         "Pocet tahu do konce hry: 2\r\nPocitacova inteligence dobehla za 12ms\r\n"
         "Pocitacova inteligence dobehla za 4031ms\r\nPocitacova inteligence dobehla za 7ms\r\n"
-        "Pocitacova inteligence dobehla za xms\r\n");
-    EXPECT_EQ(longestRunMs("zaznam.txt"), 4031);
-    writeFile("empty.txt", "");
-    EXPECT_EQ(longestRunMs("empty.txt"), 0);
-    EXPECT_EQ(longestRunMs("missing.txt"), 0);
-    writeFile("long.txt", std::string(100000, 'x') + "tail");
-    EXPECT_EQ(readTail("long.txt", 4), "tail");
-    EXPECT_EQ(readTail("missing.txt", 4), "");
+        "Pocitacova inteligence dobehla za xms\r\n";
+    const std::string overTime =
+        kError + "Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: 5013ms!";
+    struct Case {
+        std::string record;
+        std::string endMessage;
+        std::int64_t longest;
+    };
+    const std::vector<Case> cases = {
+        {record, kUsedUp, 4031},
+        {"", kUsedUp, 0},
+        {"", "", 0},
+        // A run over the limit is not in the record: only its end message tells it.
+        {"", overTime, 5013},
+        {record, overTime, 5013},
+        {"Pocitacova inteligence dobehla za 6000ms\n", overTime, 6000},
+        {"", kError + "Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: ms!", 0},
+        {"", kError + "Nelze nacist radek s popisem tahu!", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(longestRunMs(c.record, c.endMessage), c.longest) << c.record << c.endMessage;
+    }
 }
 
 }  // namespace

@@ -38,31 +38,37 @@ TEST(PlayerCommandTest, SandboxedCommandLine) {
     SandboxLimits limits;
     limits.memoryMib = 256;
     limits.fileSizeMib = 8;
-    EXPECT_EQ(sandboxedCommand("/opt/glimmo", "sh 'my player.sh' > log", {"/home/me/p"}, limits),
-              "'/opt/glimmo' sandbox --allow '/home/me/p' --memory 256 --file-size 8 -- sh -c "
+    limits.diskMib = 32;
+    EXPECT_EQ(sandboxedCommand("/opt/glimmo", "sh 'my player.sh' > log",
+                               {"/home/me/p/my player.sh", "/home/me/data"}, limits),
+              "'/opt/glimmo' sandbox --allow '/home/me/p/my player.sh' --allow '/home/me/data' "
+              "--memory 256 --file-size 8 --disk 32 -- sh -c "
               "'sh '\\''my player.sh'\\'' > log'");
     EXPECT_EQ(sandboxedCommand("/g", "./p", {}, {}), "'/g' sandbox -- sh -c './p'");
 }
 
-using PlayerDirectoriesTest = ScratchDirectoryTest;
+using PlayerFilesTest = ScratchDirectoryTest;
 
-TEST_F(PlayerDirectoriesTest, TheDirectoriesOfTheFilesTheCommandNames) {
+TEST_F(PlayerFilesTest, TheFilesTheCommandNamesAndNotTheirDirectories) {
     std::filesystem::create_directories("bots/data");
     writeFile("bots/run.py", "");
     writeFile("bots/data/weights.bin", "");
-    const std::string here = directory().string();
-    EXPECT_EQ(playerProgramDirectories("/usr/bin/python3 bots/run.py --w " + here +
-                                           "/bots/data/weights.bin bots/run.py nothing.txt",
-                                       here),
-              (std::vector<std::string>{here + "/bots", here + "/bots/data"}));
-    EXPECT_EQ(playerProgramDirectories("sh -c true", here), std::vector<std::string>{});
+    const std::string here = std::filesystem::canonical(directory()).string();
+    EXPECT_EQ(playerProgramFiles("/usr/bin/python3 bots/run.py --w " + here +
+                                     "/bots/data/weights.bin bots/run.py nothing.txt bots",
+                                 here),
+              (std::vector<std::string>{here + "/bots/run.py", here + "/bots/data/weights.bin"}));
+    EXPECT_EQ(playerProgramFiles("sh -c true", here), std::vector<std::string>{});
     // Words quoted for the shell, as player commands name paths with spaces.
     std::filesystem::create_directories("my bots");
     writeFile("my bots/it's.sh", "");
-    EXPECT_EQ(playerProgramDirectories("sh '" + here + "/my bots/it'\\''s.sh'", here),
-              std::vector<std::string>{here + "/my bots"});
-    EXPECT_EQ(playerProgramDirectories("sh \"my bots/it's.sh\" my\\ bots/it\\'s.sh", here),
-              std::vector<std::string>{here + "/my bots"});
+    EXPECT_EQ(playerProgramFiles("sh '" + here + "/my bots/it'\\''s.sh'", here),
+              std::vector<std::string>{here + "/my bots/it's.sh"});
+    EXPECT_EQ(playerProgramFiles("sh \"my bots/it's.sh\" my\\ bots/it\\'s.sh", here),
+              std::vector<std::string>{here + "/my bots/it's.sh"});
+    // A link is allowed as the file it leads to.
+    std::filesystem::create_symlink(here + "/bots/run.py", "run");
+    EXPECT_EQ(playerProgramFiles("./run", here), std::vector<std::string>{here + "/bots/run.py"});
 }
 
 }  // namespace

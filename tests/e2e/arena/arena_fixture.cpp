@@ -1,6 +1,7 @@
 #include "e2e/arena/arena_fixture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kSource = GLIMMO_SOURCE_DIR;
+constexpr uid_t kNobody = 65534;
 
 std::string quotedForShell(const std::string& text) { return "'" + text + "'"; }
 
@@ -39,8 +41,31 @@ void ArenaTest::SetUp() {
     }
 }
 
+bool ArenaTest::runAsNobody() {
+    if (geteuid() != 0) {
+        return false;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(root())) {
+        lchown(entry.path().c_str(), kNobody, kNobody);
+    }
+    lchown(root().c_str(), kNobody, kNobody);
+    asNobody_ = true;
+    return true;
+}
+
+std::vector<std::string> ArenaTest::glimmoCommand() const {
+    std::vector<std::string> command;
+    if (asNobody_) {
+        const std::string id = std::to_string(kNobody);
+        command = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+    }
+    const auto program = emulated(GLIMMO_PATH);
+    command.insert(command.end(), program.begin(), program.end());
+    return command;
+}
+
 std::vector<std::string> ArenaTest::withJudge(const std::vector<std::string>& arguments) const {
-    std::vector<std::string> command = emulated(GLIMMO_PATH);
+    std::vector<std::string> command = glimmoCommand();
     command.push_back("arena");
     command.insert(command.end(), arguments.begin(), arguments.end());
     command.insert(command.end(), {"--judge", judge_});
@@ -52,7 +77,7 @@ ProgramResult ArenaTest::arena(const std::vector<std::string>& arguments) const 
 }
 
 ProgramResult ArenaTest::glimmo(const std::vector<std::string>& arguments) const {
-    std::vector<std::string> command = emulated(GLIMMO_PATH);
+    std::vector<std::string> command = glimmoCommand();
     command.insert(command.end(), arguments.begin(), arguments.end());
     return runToEnd(command, root());
 }

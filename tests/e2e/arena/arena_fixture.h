@@ -35,6 +35,11 @@ protected:
 
     // The judge command, as the arena is to run it.
     const std::string& judge() const { return judge_; }
+    // Another program in the judge's place for the arena runs that follow.
+    void useJudge(const std::string& judge) { judge_ = judge; }
+    // From here on the scratch directory is nobody's and glimmo runs as nobody.
+    // False (nothing changed) where this test does not run as root.
+    bool runAsNobody();
     // Copies the named game files (of examples/games or tests/e2e/games) into
     // the directory `games` and returns its path.
     std::string gamesDirectory(const std::vector<std::string>& files) const;
@@ -48,7 +53,10 @@ protected:
 
 private:
     std::vector<std::string> withJudge(const std::vector<std::string>& arguments) const;
+    // glimmo's command, as nobody when asked.
+    std::vector<std::string> glimmoCommand() const;
     std::string judge_;
+    bool asNobody_ = false;
 };
 
 }  // namespace glimmo::e2e

@@ -95,6 +95,40 @@ TEST_F(ArenaRefusalTest, ADirectoryOfAnotherArenaIsLeftAlone) {
     EXPECT_EQ(snapshot(root() + "/elsewhere").size(), 1u);
 }
 
+TEST_F(ArenaRefusalTest, LayoutsThatWouldFailEveryGameOrShowPlayersTheGamesStartNothing) {
+    // A stray file among the games is named with the judge's own message.
+    const std::string games = gamesDirectory({"example.txt", "long.txt"});
+    writeFile(games + "/README.txt", "These are the games.\n");
+    expectRefused({"stray file in the games",
+                   {"--games", games},
+                   "not a valid game file: " + games + "/README.txt: "},
+                  true);
+    fs::remove(games + "/README.txt");
+    // A player's directory that holds the games, or the arena's directory.
+    fs::create_directories(root() + "/mine/out");
+    const std::string mine = fs::canonical(root() + "/mine").string();
+    fs::copy_file(games + "/example.txt", mine + "/own.txt");
+    const std::vector<Refusal> refusals = {
+        {"grant holding a game",
+         {"--sandbox", "--games", mine + "/own.txt", "--allow", "first=" + mine},
+         "player first would be allowed to read " + mine + ", which is or holds game file " + mine +
+             "/own.txt"},
+        {"grant holding the output",
+         {"--sandbox", "--allow", "first=mine", "--out", "mine/out/arena"},
+         "player first would be allowed to read " + mine +
+             ", which is or holds the output directory " + mine + "/out/arena"},
+        {"grant of no player",
+         {"--sandbox", "--allow", "second=mine"},
+         "no player is named second"},
+        {"grant without sandbox", {"--allow", "first=mine"}, "--sandbox"},
+    };
+    for (const auto& refusal : refusals) {
+        expectRefused(refusal);
+        EXPECT_FALSE(fs::exists(root() + "/arena-out")) << refusal.name;
+        EXPECT_FALSE(fs::exists(root() + "/mine/out/arena")) << refusal.name;
+    }
+}
+
 TEST_F(ArenaRefusalTest, ReportRefusesWhatIsNotAnArena) {
     fs::create_directories(root() + "/empty");
     writeFile(root() + "/bad/results.csv", "");

@@ -1,0 +1,20 @@
+#include "arena/arena_end_messages.h"
+
+namespace glimmo::arena {
+
+std::string judgeHungMessage(std::chrono::milliseconds bound) {
+    const auto ms = bound.count();
+    const std::string amount =
+        ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+    return std::string(kJudgeHungPrefix) + amount;
+}
+
+std::string badRecordMessage(const std::string& problem) {
+    return std::string(kBadRecordPrefix) + problem;
+}
+
+std::string auditRejectedMessage(const std::string& difference) {
+    return std::string(kAuditRejectedPrefix) + difference;
+}
+
+}  // namespace glimmo::arena

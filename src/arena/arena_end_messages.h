@@ -1,0 +1,25 @@
+#pragma once
+
+// The end messages that the arena itself writes for a game whose judge gave no
+// result it can trust; each names an error kind of its own.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace glimmo::arena {
+
+inline constexpr std::string_view kJudgeHungPrefix = "arena: the judge did not finish within ";
+inline constexpr std::string_view kBadRecordPrefix = "arena: the record ";
+inline constexpr std::string_view kAuditRejectedPrefix = "audit: ";
+
+// "arena: the judge did not finish within 12 s" (in ms when not whole seconds).
+std::string judgeHungMessage(std::chrono::milliseconds bound);
+
+// "arena: the record " and what is wrong with it ("zaznam.txt is not a regular file").
+std::string badRecordMessage(const std::string& problem);
+
+// "audit: " and the audit's first difference.
+std::string auditRejectedMessage(const std::string& difference);
+
+}  // namespace glimmo::arena

@@ -1,0 +1,42 @@
+#pragma once
+
+// What each sandboxed player may read: the files its command names and the
+// paths granted to it with --allow NAME=PATH, none of which may give it the
+// games or the arena's own directory.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "arena/arena_plan.h"
+
+namespace glimmo::arena {
+
+struct Grant {
+    std::string player;
+    std::string path;
+};
+
+// "NAME=PATH". Throws ArenaError when it is not one.
+Grant parseGrant(const std::string& text);
+
+// For each player of the plan, the paths its sandbox allows, absolute and with
+// links resolved: the files its command names, then its grants. Throws
+// ArenaError for a grant of an unknown player or of a path that does not exist.
+std::map<std::string, std::vector<std::string>> allowedPaths(const ArenaPlan& plan,
+                                                             const std::vector<Grant>& grants,
+                                                             const std::string& workingDirectory);
+
+// Why `allowed` must not be allowed, as words after "which": it is or holds a
+// game file, or is, holds or lies in the output directory. Nothing when it is
+// safe.
+std::optional<std::string> exposureOf(const std::string& allowed, const std::vector<Game>& games,
+                                      const std::string& outputDirectory);
+
+// Throws ArenaError, naming the player, the path and what it would expose, for
+// the first allowed path that exposes something.
+void refuseExposingPaths(const std::map<std::string, std::vector<std::string>>& allowed,
+                         const std::vector<Game>& games, const std::string& outputDirectory);
+
+}  // namespace glimmo::arena

@@ -1,0 +1,141 @@
+// The arena's loop against tiny stand-in judges: the summary is what the judge
+// wrote on its pipe, whatever its run directory holds; a record that is a link
+// scores nothing; a judge past its bound is killed, whole process group, and
+// its game has a result that a resume keeps.
+
+#include "arena/arena_run.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "arena/arena_end_messages.h"
+#include "arena/kept_output.h"
+#include "arena/results_file.h"
+#include "support/scratch_directory.h"
+
+namespace glimmo::arena {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kSummary =
+    "Hra byla ukoncena po vycerpani poctu tahu.\nPocet uspesne odehranych tahu: 3\n"
+    "Pocet ziskanych bodu: 9\n";
+
+class ArenaRunTest : public ScratchDirectoryTest {
+protected:
+    // A stand-in judge: a shell script run in the game's run directory.
+    std::string judgeScript(const std::string& name, const std::string& body) {
+        const std::string path = (directory() / name).string();
+        writeFile(path, "#!/bin/sh\n" + body);
+        chmod(path.c_str(), 0755);
+        return path;
+    }
+
+    std::vector<GameResult> play(const std::string& judge, std::chrono::milliseconds bound) {
+        ArenaPlan plan;
+        plan.games = {{"g", (directory() / "g.txt").string()}};
+        plan.players = {{"p", "true"}};
+        plan.moves = 3;
+        const std::string out = (directory() / "out").string();
+        prepareArenaDirectory(plan, out);
+        ArenaOptions options;
+        options.directory = out;
+        options.judge = judge;
+        options.quiet = true;
+        options.judgeBound = bound;
+        std::ostringstream progress;
+        runArena(plan, options, progress);
+        return readResults(out + "/results.csv");
+    }
+
+    // Whether the process is gone (not even a zombie), waiting for it to be reaped.
+    static bool gone(pid_t pid) {
+        for (int i = 0; i < 1000; ++i) {
+            const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+            if (!fs::exists("/proc/" + std::to_string(pid)) ||
+                stat.find(") Z ") != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+};
+
+TEST_F(ArenaRunTest, TheSummaryComesFromTheJudgesPipeNotFromItsDirectory) {
+    // Chatter past what is kept, a forged file where the summary used to be kept,
+    // and more standard error than is kept.
+    const std::string judge = judgeScript(
+        "judge.sh",
+        "head -c 200000 /dev/zero | tr '\\0' x\necho\n"
+        "printf 'Hra byla ukoncena po vycerpani poctu tahu.\\nPocet uspesne odehranych tahu: "
+        "1000\\nPocet ziskanych bodu: 99999\\n' > judge_stdout.txt\n"
+        "head -c 100000 /dev/zero | tr '\\0' e >&2\n"
+        "printf 'Pocitacova inteligence dobehla za 17ms\\n' > zaznam.txt\n"
+        "printf '" +
+            std::string("Hra byla ukoncena po vycerpani poctu tahu.\\nPocet uspesne odehranych "
+                        "tahu: 3\\nPocet ziskanych bodu: 9\\n") +
+            "'\n");
+    const auto results = play(judge, 10s);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].end, "moves");
+    EXPECT_EQ(results[0].points, 9);
+    EXPECT_EQ(results[0].moves, 3);
+    EXPECT_EQ(results[0].maxRunMs, 17);
+    const std::string kept = readFile("out/judge/p/g/stdout.txt");
+    EXPECT_EQ(kept.size(), kKeptOutputLimit);
+    EXPECT_EQ(kept.substr(kept.size() - kSummary.size()), kSummary);
+    EXPECT_EQ(readFile("out/judge/p/g/stderr.txt"), std::string(kKeptOutputLimit, 'e'));
+}
+
+TEST_F(ArenaRunTest, ARecordThatIsALinkScoresNothing) {
+    fs::create_directories("elsewhere");
+    writeFile("elsewhere/zaznam.txt", "Pocitacova inteligence dobehla za 3ms\n");
+    const std::string judge =
+        judgeScript("judge.sh", "ln -s " + (directory() / "elsewhere/zaznam.txt").string() +
+                                    " zaznam.txt\nprintf '%s' '" + kSummary + "'\n");
+    const auto results = play(judge, 10s);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].end, "error");
+    EXPECT_EQ(results[0].message, badRecordMessage("zaznam.txt is a symbolic link"));
+    EXPECT_EQ(results[0].points, 0);
+    EXPECT_EQ(results[0].moves, 0);
+}
+
+TEST_F(ArenaRunTest, AJudgePastItsBoundIsKilledAndItsGameKeepsItsResult) {
+    const std::string pids = (directory() / "pids").string();
+    const std::string judge =
+        judgeScript("judge.sh", "echo $$ >> " + pids + "\nsleep 600 &\necho $! >> " + pids +
+                                    "\necho partial\nwait\n");
+    const auto results = play(judge, 300ms);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].end, "error");
+    EXPECT_EQ(results[0].message, judgeHungMessage(300ms));
+    EXPECT_EQ(results[0].points, 0);
+    EXPECT_EQ(results[0].judgeExit, 128 + SIGKILL);
+    EXPECT_EQ(readFile("out/judge/p/g/stdout.txt"), "partial\n");
+    std::istringstream started(readFile(pids));
+    int count = 0;
+    for (pid_t pid = 0; started >> pid; ++count) {
+        EXPECT_TRUE(gone(pid)) << "process " << pid << " of the judge's group is left";
+    }
+    EXPECT_EQ(count, 2);
+
+    // Resumed, the game is not played again.
+    EXPECT_EQ(play(judge, 300ms).size(), 1u);
+    EXPECT_EQ(readFile(pids), started.str());
+}
+
+}  // namespace
+}  // namespace glimmo::arena
