@@ -41,6 +41,8 @@ constexpr const char* kPlanFile = "arena.json";
 constexpr const char* kResultsFile = "results.csv";
 constexpr const char* kRecordFile = "zaznam.txt";
 constexpr auto kGraceAfterTerm = std::chrono::seconds(10);
+// How long a judge past its bound has to end its player after SIGTERM.
+constexpr auto kGraceAfterHungTerm = std::chrono::seconds(2);
 constexpr auto kJudgeSlack = std::chrono::seconds(1);
 constexpr auto kArenaSlack = std::chrono::seconds(60);
 
@@ -119,7 +121,7 @@ struct RunningGame {
 
     Pair pair;
     Clock::time_point start;
-    Clock::time_point deadline;  // when the arena kills the judge
+    Clock::time_point deadline;  // when the arena stops the judge (and, once stopped, kills it)
     bool killedAsHung = false;
     int output;     // the judge's standard output, -1 once it has ended
     int errors;     // its standard error, the same
@@ -283,13 +285,18 @@ private:
         }
     }
 
-    // A judge past its bound is killed, its whole process group, and its game
-    // gets a result of its own kind when it is reaped.
+    // A judge past its bound is stopped, and its game gets a result of its own
+    // kind when it is reaped. SIGTERM first, to its whole process group: the
+    // judge then kills its player's group (which is not its own) and closes its
+    // record; whatever of the group is left after a grace is killed.
     void killHungJudges() {
         const auto now = Clock::now();
         for (auto& [pid, game] : running_) {
             if (!game->killedAsHung && now >= game->deadline) {
                 game->killedAsHung = true;
+                game->deadline = now + kGraceAfterHungTerm;
+                kill(-pid, SIGTERM);
+            } else if (game->killedAsHung && now >= game->deadline) {
                 kill(-pid, SIGKILL);
             }
         }

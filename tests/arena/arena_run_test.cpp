@@ -123,7 +123,7 @@ TEST_F(ArenaRunTest, AJudgePastItsBoundIsKilledAndItsGameKeepsItsResult) {
     EXPECT_EQ(results[0].end, "error");
     EXPECT_EQ(results[0].message, judgeHungMessage(300ms));
     EXPECT_EQ(results[0].points, 0);
-    EXPECT_EQ(results[0].judgeExit, 128 + SIGKILL);
+    EXPECT_EQ(results[0].judgeExit, 128 + SIGTERM);  // asked first, to end its player
     EXPECT_EQ(readFile("out/judge/p/g/stdout.txt"), "partial\n");
     std::istringstream started(readFile(pids));
     int count = 0;
@@ -135,6 +135,24 @@ TEST_F(ArenaRunTest, AJudgePastItsBoundIsKilledAndItsGameKeepsItsResult) {
     // Resumed, the game is not played again.
     EXPECT_EQ(play(judge, 300ms).size(), 1u);
     EXPECT_EQ(readFile(pids), started.str());
+}
+
+TEST_F(ArenaRunTest, AJudgeThatIgnoresTheStopIsKilledAfterAGrace) {
+    // Ignored signals stay ignored across exec: the sleeping child ignores it too.
+    const std::string pids = (directory() / "pids").string();
+    const std::string judge =
+        judgeScript("judge.sh", "trap '' TERM\necho $$ >> " + pids + "\nsleep 600 &\necho $! >> " +
+                                    pids + "\nwhile :; do sleep 1; done\n");
+    const auto results = play(judge, 300ms);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].message, judgeHungMessage(300ms));
+    EXPECT_EQ(results[0].judgeExit, 128 + SIGKILL);
+    std::istringstream started(readFile(pids));
+    int count = 0;
+    for (pid_t pid = 0; started >> pid; ++count) {
+        EXPECT_TRUE(gone(pid)) << "process " << pid << " of the judge's group is left";
+    }
+    EXPECT_EQ(count, 2);
 }
 
 }  // namespace
