@@ -1,5 +1,7 @@
 #include "arena/arena_audit.h"
 
+#include "arena/judge_summary.h"
+
 #include <filesystem>
 #include <sstream>
 
@@ -47,9 +49,19 @@ std::map<std::string, std::size_t> auditResults(const ArenaResults& loaded,
                                                "summary", hasSummary ? &summary : nullptr)
                          : audit::AuditVerdict{audit::AuditVerdict::Status::Unreadable,
                                                runDirectory.string() + ": " + record.problem};
+        std::string difference;
         if (verdict.status != audit::AuditVerdict::Status::Clean) {
+            difference = verdict.text;
+        } else if (const std::int64_t longest = longestRunMs(*record.bytes, result.message);
+                   longest != result.maxRunMs) {
+            // The longest run is not in the summary: only the record and a
+            // time-limit message tell it, so results.csv must agree with them.
+            difference = "max_run_ms is " + std::to_string(result.maxRunMs) +
+                         ", the record and the end message tell " + std::to_string(longest);
+        }
+        if (!difference.empty()) {
             ++failures[result.player];
-            problems << "audit: " << result.player << "/" << result.game << ": " << verdict.text
+            problems << "audit: " << result.player << "/" << result.game << ": " << difference
                      << '\n';
         }
     }

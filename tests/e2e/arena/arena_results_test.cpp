@@ -176,6 +176,32 @@ TEST_F(ArenaResultsTest, ResultsEqualTheJudgeRunByHandForEveryWayAGameEnds) {
     EXPECT_EQ(reportValue(tampered.out, "greedy", "audit_failures"), "1");
     EXPECT_EQ(reportValue(tampered.out, "first", "audit_failures"), "0");
     EXPECT_NE(tampered.err.find("audit: greedy/alternating: "), std::string::npos) << tampered.err;
+
+    // The longest run is told by the record alone: a forged max_run_ms differs.
+    const std::string resultsPath = root() + "/arena-out/results.csv";
+    std::string results = readFile(resultsPath);
+    const std::size_t row = results.find("\nfirst,alternating,") + 1;
+    const std::size_t rowEnd = results.find('\n', row);
+    std::vector<std::string> fields;
+    for (std::size_t at = row; at <= rowEnd;) {
+        const std::size_t cut = std::min(results.find(',', at), rowEnd);
+        fields.push_back(results.substr(at, cut - at));
+        at = cut + 1;
+    }
+    ASSERT_EQ(fields.size(), 9u) << results.substr(row, rowEnd - row);
+    fields[6] = "4999";
+    std::string forged;
+    for (const std::string& field : fields) {
+        forged += (forged.empty() ? "" : ",") + field;
+    }
+    writeFile(resultsPath, results.replace(row, rowEnd - row, forged));
+    const auto forgedReport =
+        glimmo({"arena", "report", "arena-out", "--audit", "--format", "csv"});
+    EXPECT_EQ(forgedReport.exitStatus, 1);
+    EXPECT_EQ(reportValue(forgedReport.out, "first", "audit_failures"), "1");
+    EXPECT_NE(forgedReport.err.find("audit: first/alternating: max_run_ms is 4999"),
+              std::string::npos)
+        << forgedReport.err;
 }
 
 TEST_F(ArenaResultsTest, ResumeRunsOnlyGamesWithoutAResultAndDropsATornLine) {
