@@ -3,11 +3,14 @@
 // and no judge or player is left running.
 
 #include <gtest/gtest.h>
+
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <random>
 #include <set>
 #include <string>
@@ -39,7 +42,14 @@ TEST_F(ArenaInterruptTest, KilledAndResumedEqualsUninterrupted) {
     const auto reference = arena(into("reference"));
     ASSERT_EQ(reference.exitStatus, 0) << reference.err;
 
-    std::mt19937 random(std::random_device{}());
+    // A fresh seed each run covers more moments over time; it is printed so
+    // that a failing run can be repeated (GLIMMO_TEST_SEED=N).
+    const char* given = std::getenv("GLIMMO_TEST_SEED");
+    const unsigned seed = given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
+                                           : std::random_device{}();
+    std::cout << "seed " << seed << " (repeat with GLIMMO_TEST_SEED=" << seed << ")" << std::endl;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
     std::uniform_int_distribution<int> delayMs(10, 500);
     std::vector<int> signals = {SIGINT, SIGTERM, SIGKILL};
     // Each series starts a fresh directory, stops it with each signal in turn

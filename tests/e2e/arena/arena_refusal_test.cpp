@@ -51,6 +51,10 @@ protected:
 };
 
 TEST_F(ArenaRefusalTest, BadOptionsStartNothing) {
+    // Into the directory of a finished arena, so that a refusal that wrote
+    // anything there (a plan, a result, a run) would show.
+    ASSERT_EQ(arena(base()).exitStatus, 0);
+    ASSERT_FALSE(snapshot(root() + "/arena-out").empty());
     const std::vector<Refusal> refusals = {
         {"moves not a number", {"--moves", "many"}, "--moves"},
         {"no such option", {"--colours", "6"}, "--colours"},
@@ -67,7 +71,6 @@ TEST_F(ArenaRefusalTest, BadOptionsStartNothing) {
     };
     for (const auto& refusal : refusals) {
         expectRefused(refusal);
-        EXPECT_FALSE(fs::exists(root() + "/arena-out")) << refusal.name;
     }
 }
 
