@@ -136,16 +136,23 @@ void expectPlayerGone() {
 
 using RunPlayerTest = ScratchDirectoryTest;
 
-TEST_F(RunPlayerTest, QuickCommandReturnsItsRunTime) {
-    const std::int64_t runTime = runPlayer("true");
-    EXPECT_GE(runTime, 0);
-    EXPECT_LE(runTime, texts::kTimeLimitMs);
-}
-
-TEST_F(RunPlayerTest, SleepingCommandIsMeasuredAtLeastAsLongAsItSlept) {
-    const std::int64_t runTime = runPlayer("sleep 0.2");
-    EXPECT_GE(runTime, 200);
-    EXPECT_LE(runTime, texts::kTimeLimitMs);
+TEST_F(RunPlayerTest, RunTimeIsTheRunInWholeMilliseconds) {
+    // At least what the command sleeps, at most what the caller saw pass
+    // around the call: a run time in another unit, or one that counted more
+    // than the run, falls outside.
+    const struct {
+        const char* command;
+        std::int64_t atLeastMs;
+    } cases[] = {{"true", 0}, {"sleep 0.05", 50}, {"sleep 0.2", 200}};
+    for (const auto& c : cases) {
+        const auto before = std::chrono::steady_clock::now();
+        const std::int64_t runTime = runPlayer(c.command);
+        const auto around = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - before)
+                                .count();
+        EXPECT_GE(runTime, c.atLeastMs) << c.command;
+        EXPECT_LE(runTime, around) << c.command;
+    }
 }
 
 TEST_F(RunPlayerTest, CommandRunsInTheWorkingDirectory) {
