@@ -238,15 +238,20 @@ void loadBoard(std::istream& in, Board& board) {
 
 void loadRefillColumns(std::istream& in, RefillColumns& refill) {
     for (int column = 0; column < kBoardSize; ++column) {
-        std::vector<Colour>& sequence = refill[static_cast<std::size_t>(column)].sequence;
-        sequence.clear();
-        RefillLine line{sequence};
-        if (!readRefillLine(in, line)) {
-            throw RuntimeException("Chybejici radek cislo " + std::to_string(column + 1) +
-                                   " pri nacitani doplnovacich kamenu!");
-        }
-        checkRefillLine(line, column);
+        loadRefillLine(in, column, refill[static_cast<std::size_t>(column)].sequence);
     }
+}
+
+void loadRefillLine(std::istream& in, int column, std::vector<Colour>& sequence,
+                    std::uint64_t digitsBefore) {
+    sequence.clear();
+    RefillLine line{sequence};
+    line.length = digitsBefore;
+    if (!readRefillLine(in, line) && digitsBefore == 0) {
+        throw RuntimeException("Chybejici radek cislo " + std::to_string(column + 1) +
+                               " pri nacitani doplnovacich kamenu!");
+    }
+    checkRefillLine(line, column);
 }
 
 }  // namespace glimmo

@@ -4,8 +4,10 @@
 // 8 refill lines of at least 8 such digits; LF or CR LF line ends; lines after
 // the 16th are never read. Every defect throws RuntimeException.
 
+#include <cstdint>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "rules/board.h"
 
@@ -23,5 +25,13 @@ void loadBoard(std::istream& in, Board& board);
 // and fills the sequences with the first kDealtColourCount colours of each, the
 // only ones that can ever be dealt.
 void loadRefillColumns(std::istream& in, RefillColumns& refill);
+
+// Reads and checks refill line `column` (0-based) as loadRefillColumns does.
+// `digitsBefore` colour digits of the line count as read already, which lets
+// tests reach the lengths and positions of lines beyond 4 GiB (where a 32-bit
+// counter would wrap) without feeding them; the colours kept are then those
+// among the first kDealtColourCount of the whole line.
+void loadRefillLine(std::istream& in, int column, std::vector<Colour>& sequence,
+                    std::uint64_t digitsBefore = 0);
 
 }  // namespace glimmo

@@ -369,5 +369,37 @@ TEST(LoadRefillColumns, ReadsNothingAfterTheEighthLine) {
     EXPECT_EQ(columns[6].sequence, coloursOf(kRefillLines[6]));
 }
 
+TEST(LoadRefillLine, LengthsAndPositionsBeyondFourGibibytes) {
+    // Lines of more than 2^32 digits, as if their first digits had been read
+    // already: a 32-bit counter of the length or of the bad byte's position
+    // would wrap here, on 32-bit builds above all.
+    constexpr std::uint64_t k4GiB = std::uint64_t{1} << 32;
+    const struct {
+        const char* name;
+        std::uint64_t digitsBefore;
+        std::string rest;
+        std::string message;  // empty: the line loads
+    } cases[] = {
+        {"length of exactly 2^32", k4GiB - 1, "1\n", ""},
+        {"length past 2^32 by less than 8", k4GiB, "\r\n", ""},
+        {"bad byte at position 2^32 + 1", k4GiB - 2, "12x4\n",
+         "Sloupec 4294967297 radku 3 popisu doplnovacich kamenu obsahuje neplatny znak 'x'!"},
+        {"bad byte far beyond", 3 * k4GiB + 5, "\t\n",
+         "Sloupec 12884901894 radku 3 popisu doplnovacich kamenu obsahuje neplatny znak '\t'!"},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.rest);
+        std::vector<Colour> colours = {1, 2, 3};
+        std::string message;
+        try {
+            loadRefillLine(in, 2, colours, c.digitsBefore);
+        } catch (const RuntimeException& error) {
+            message = error.what();
+        }
+        EXPECT_EQ(message, c.message) << c.name;
+        EXPECT_TRUE(colours.empty()) << c.name;  // none of the first 256 is among them
+    }
+}
+
 }  // namespace
 }  // namespace glimmo
