@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "texts/judge_texts.h"
+
 namespace glimmo {
 
 // Thrown by runPlayer when a signal that ends the judge (SIGTERM, SIGHUP)
@@ -17,6 +19,8 @@ struct EndedBySignal {
 // (monotonic clock). A run over the limit throws RuntimeException; a player
 // still running past the limit is killed with its whole process group, and
 // nothing the command started is left running when this returns or throws.
-std::int64_t runPlayer(const std::string& command);
+// `limitMs` is the judge's limit; the tests of the limit's mechanics pass a
+// shorter one (the message is the judge's either way).
+std::int64_t runPlayer(const std::string& command, std::int64_t limitMs = texts::kTimeLimitMs);
 
 }  // namespace glimmo
