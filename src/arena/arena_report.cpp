@@ -252,7 +252,7 @@ public:
 private:
     std::uint32_t playerNumber(const std::string& name) {
         const auto [at, added] =
-            playerNumbers_.emplace(name, static_cast<std::uint32_t>(loaded_.players.size()));
+            playerNumbers_.try_emplace(name, static_cast<std::uint32_t>(loaded_.players.size()));
         if (added) {
             loaded_.players.emplace_back().standing.player = name;
         }
@@ -261,7 +261,7 @@ private:
 
     std::uint32_t gameNumber(const std::string& name) {
         const auto [at, added] =
-            gameNumbers_.emplace(name, static_cast<std::uint32_t>(loaded_.games.size()));
+            gameNumbers_.try_emplace(name, static_cast<std::uint32_t>(loaded_.games.size()));
         if (added) {
             loaded_.games.push_back(name);
         }
