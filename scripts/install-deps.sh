@@ -19,6 +19,7 @@ packages=(
   pybind11-dev python3-dev python3-numpy python3-pytest   # the Python module and its tests
   bubblewrap                           # glimmo sandbox
   slurm-wlm munge parallel             # the arena on a one-node Slurm cluster; its benchmark
+  mawk time                            # the arena report's scale benchmark: its yardstick, peak memory
 )
 case "${1:-}" in
   --play) packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev) ;;

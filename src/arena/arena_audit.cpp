@@ -44,11 +44,11 @@ std::map<std::string, std::size_t> auditResults(const ArenaResults& loaded,
         std::istringstream summary(summaryOf(result));
         const bool hasSummary = !result.message.empty();
         const auto verdict =
-            record.bytes ? audit::auditStreams(gamePaths[result.game],
-                                               (runDirectory / "zaznam.txt").string(), recordStream,
-                                               "summary", hasSummary ? &summary : nullptr)
-                         : audit::AuditVerdict{audit::AuditVerdict::Status::Unreadable,
-                                               runDirectory.string() + ": " + record.problem};
+            record.bytes
+                ? audit::auditStreams(gamePaths[result.game],
+                                      (runDirectory / "zaznam.txt").string(), recordStream,
+                                      "summary", hasSummary ? &summary : nullptr)
+                : audit::AuditVerdict{audit::AuditVerdict::Status::Unreadable, record.problem};
         std::string difference;
         if (verdict.status != audit::AuditVerdict::Status::Clean) {
             difference = verdict.text;

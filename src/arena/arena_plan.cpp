@@ -139,17 +139,21 @@ ArenaPlan makePlan(std::vector<Game> games, std::vector<Player> players, std::in
 
 std::vector<Pair> shardPairs(const ArenaPlan& plan) {
     std::vector<Pair> pairs;
+    forEachShardPair(plan, [&pairs](const Pair& pair) { pairs.push_back(pair); });
+    return pairs;
+}
+
+void forEachShardPair(const ArenaPlan& plan, const std::function<void(const Pair&)>& visit) {
     const std::size_t count = static_cast<std::size_t>(plan.shard.count);
     const std::size_t index = static_cast<std::size_t>(plan.shard.index);
     for (std::size_t game = 0; game < plan.games.size(); ++game) {
         for (std::size_t player = 0; player < plan.players.size(); ++player) {
             const std::size_t position = game * plan.players.size() + player;
             if (position % count == index) {
-                pairs.push_back(Pair{game, player, position});
+                visit(Pair{game, player, position});
             }
         }
     }
-    return pairs;
 }
 
 std::string planToJson(const ArenaPlan& plan) {

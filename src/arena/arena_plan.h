@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ ArenaPlan makePlan(std::vector<Game> games, std::vector<Player> players, std::in
 
 // The pairs of the plan's shard, in the arena's order.
 std::vector<Pair> shardPairs(const ArenaPlan& plan);
+// The same handed to `visit` one at a time, none of them kept.
+void forEachShardPair(const ArenaPlan& plan, const std::function<void(const Pair&)>& visit);
 
 // arena.json: the plan as written at a directory's first start.
 std::string planToJson(const ArenaPlan& plan);

@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
 #include "arena/arena_error.h"
 #include "arena/judge_summary.h"
+#include "arena/pair_set.h"
 #include "arena/results_file.h"
 
 namespace glimmo::arena {
@@ -25,13 +26,19 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
-double median(std::vector<std::int32_t> values) {
-    std::sort(values.begin(), values.end());
+double median(const std::vector<GamePoints>& games) {
+    std::vector<std::int32_t> values;
+    values.reserve(games.size());
+    for (const GamePoints& game : games) {
+        values.push_back(game.points);
+    }
     const std::size_t middle = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + middle, values.end());
     if (values.size() % 2 == 1) {
         return values[middle];
     }
-    return (static_cast<double>(values[middle - 1]) + values[middle]) / 2;
+    const std::int32_t below = *std::max_element(values.begin(), values.begin() + middle);
+    return (static_cast<double>(below) + values[middle]) / 2;
 }
 
 // The median as text: a whole number, or one ending in .5.
@@ -79,25 +86,11 @@ void countEnd(PlayerStanding& standing, const GameResult& result) {
     }
 }
 
-PlayerStanding standingOf(const std::string& player, const std::vector<const GameResult*>& games) {
-    PlayerStanding standing;
-    standing.player = player;
-    standing.games = games.size();
-    std::vector<std::int32_t> points;
-    double pointSum = 0;
-    double moveSum = 0;
-    for (const GameResult* result : games) {
-        points.push_back(result->points);
-        pointSum += result->points;
-        moveSum += result->moves;
-        standing.maxRunMs = std::max(standing.maxRunMs, result->maxRunMs);
-        countEnd(standing, *result);
-    }
-    standing.meanPoints = pointSum / static_cast<double>(games.size());
-    standing.meanMoves = moveSum / static_cast<double>(games.size());
-    standing.medianPoints = median(points);
-    standing.minPoints = *std::min_element(points.begin(), points.end());
-    standing.maxPoints = *std::max_element(points.begin(), points.end());
+PlayerStanding standingOf(const PlayerTally& tally) {
+    PlayerStanding standing = tally.standing;
+    standing.meanPoints = tally.pointSum / static_cast<double>(standing.games);
+    standing.meanMoves = tally.moveSum / static_cast<double>(standing.games);
+    standing.medianPoints = median(tally.points);
     return standing;
 }
 
@@ -223,12 +216,117 @@ std::optional<ArenaPlan> readPlan(const std::string& directory) {
     return planFromJson({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
 }
 
+// Gathers the results of arena directories into ArenaResults as they are read,
+// numbering players and games as they are first met.
+class ResultsGatherer {
+public:
+    ResultsGatherer(ArenaResults& loaded, bool keepResults)
+        : loaded_(loaded), keepResults_(keepResults) {}
+
+    // Numbers the plan's players and games first, so that they keep its order.
+    void numberPlan(const ArenaPlan& plan) {
+        for (const auto& player : plan.players) {
+            loaded_.players[playerNumber(player.name)].points.reserve(plan.games.size());
+        }
+        for (const auto& game : plan.games) {
+            gameNumber(game.name);
+        }
+    }
+
+    // Adds the directory's results.csv; throws ArenaError for a game of a player
+    // found twice, once the whole file has been checked.
+    void addDirectory(const std::string& directory) {
+        startOfDirectory_.emplace_back();
+        for (const auto& player : loaded_.players) {
+            startOfDirectory_.back().push_back(player.points.size());
+        }
+        std::optional<std::pair<std::uint32_t, std::uint32_t>> twice;
+        readResults((fs::path(directory) / "results.csv").string(), [&](const GameResult& result) {
+            const std::uint32_t player = playerNumber(result.player);
+            const std::uint32_t game = gameNumber(result.game);
+            if (!found_.insert(player, game) && !twice) {
+                twice.emplace(player, game);
+            }
+            tallyResult(loaded_.players[player], game, result);
+            ++loaded_.resultCount;
+            if (keepResults_) {
+                loaded_.results.push_back(result);
+                loaded_.resultDirectory.push_back(directory);
+            }
+        });
+        if (twice) {
+            const auto [player, game] = *twice;
+            throw ArenaError("game " + loaded_.games[game] + " of player " +
+                             loaded_.players[player].standing.player + " is found twice: in " +
+                             directoryOfFirst(player, game) + " and in " + directory);
+        }
+    }
+
+private:
+    std::uint32_t playerNumber(const std::string& name) {
+        const auto [at, added] =
+            playerNumbers_.try_emplace(name, static_cast<std::uint32_t>(loaded_.players.size()));
+        if (added) {
+            loaded_.players.emplace_back().standing.player = name;
+        }
+        return at->second;
+    }
+
+    std::uint32_t gameNumber(const std::string& name) {
+        const auto [at, added] =
+            gameNumbers_.try_emplace(name, static_cast<std::uint32_t>(loaded_.games.size()));
+        if (added) {
+            loaded_.games.push_back(name);
+        }
+        return at->second;
+    }
+
+    // The directory where the player's first result of the game was read.
+    const std::string& directoryOfFirst(std::uint32_t player, std::uint32_t game) const {
+        const auto& points = loaded_.players[player].points;
+        std::size_t first = 0;
+        while (points[first].game != game) {
+            ++first;
+        }
+        std::size_t directory = startOfDirectory_.size() - 1;
+        while (directory > 0 && player < startOfDirectory_[directory].size() &&
+               startOfDirectory_[directory][player] > first) {
+            --directory;
+        }
+        return loaded_.directories[directory];
+    }
+
+    ArenaResults& loaded_;
+    bool keepResults_;
+    std::unordered_map<std::string, std::uint32_t> playerNumbers_;
+    std::unordered_map<std::string, std::uint32_t> gameNumbers_;
+    PairSet found_;
+    // For each directory read, how many results each player had before it.
+    std::vector<std::vector<std::size_t>> startOfDirectory_;
+};
+
 }  // namespace
 
-ArenaResults loadArenaResults(const std::vector<std::string>& directories) {
+void tallyResult(PlayerTally& tally, std::uint32_t game, const GameResult& result) {
+    PlayerStanding& standing = tally.standing;
+    if (standing.games == 0 || result.points < standing.minPoints) {
+        standing.minPoints = result.points;
+    }
+    if (standing.games == 0 || result.points > standing.maxPoints) {
+        standing.maxPoints = result.points;
+    }
+    ++standing.games;
+    tally.pointSum += result.points;
+    tally.moveSum += result.moves;
+    standing.maxRunMs = std::max(standing.maxRunMs, result.maxRunMs);
+    countEnd(standing, result);
+    tally.points.push_back(GamePoints{game, result.points});
+}
+
+ArenaResults loadArenaResults(const std::vector<std::string>& directories, bool keepResults) {
     ArenaResults loaded;
     loaded.directories = directories;
-    std::map<std::pair<std::string, std::string>, std::string> foundIn;
+    ResultsGatherer gatherer(loaded, keepResults);
     bool plansAgree = true;
     for (const auto& directory : directories) {
         if (!fs::is_directory(directory)) {
@@ -243,17 +341,9 @@ ArenaResults loadArenaResults(const std::vector<std::string>& directories) {
             plansAgree = false;
         } else if (!loaded.plan) {
             loaded.plan = plan;
+            gatherer.numberPlan(*plan);
         }
-        for (auto& result : readResults((fs::path(directory) / "results.csv").string())) {
-            const auto key = std::make_pair(result.player, result.game);
-            const auto [at, added] = foundIn.emplace(key, directory);
-            if (!added) {
-                throw ArenaError("game " + result.game + " of player " + result.player +
-                                 " is found twice: in " + at->second + " and in " + directory);
-            }
-            loaded.results.push_back(std::move(result));
-            loaded.resultDirectory.push_back(directory);
-        }
+        gatherer.addDirectory(directory);
     }
     if (!plansAgree) {
         loaded.plan.reset();
@@ -266,21 +356,45 @@ std::size_t missingGames(const ArenaResults& results) {
         return 0;
     }
     const std::size_t all = results.plan->games.size() * results.plan->players.size();
-    return all > results.results.size() ? all - results.results.size() : 0;
+    return all > results.resultCount ? all - results.resultCount : 0;
 }
 
 std::vector<PlayerStanding> rankPlayers(
     const std::vector<GameResult>& results,
     const std::optional<std::map<std::string, std::size_t>>& auditFailures) {
-    std::map<std::string, std::vector<const GameResult*>> byPlayer;
+    std::map<std::string, std::size_t> playerNumbers;
+    std::map<std::string, std::uint32_t> gameNumbers;
+    std::vector<PlayerTally> players;
     for (const auto& result : results) {
-        byPlayer[result.player].push_back(&result);
+        const auto player = playerNumbers.emplace(result.player, players.size()).first->second;
+        if (player == players.size()) {
+            players.emplace_back().standing.player = result.player;
+        }
+        const auto game =
+            gameNumbers.emplace(result.game, static_cast<std::uint32_t>(gameNumbers.size()))
+                .first->second;
+        tallyResult(players[player], game, result);
     }
+    return rankPlayers(players, auditFailures);
+}
+
+std::vector<PlayerStanding> rankPlayers(
+    const std::vector<PlayerTally>& players,
+    const std::optional<std::map<std::string, std::size_t>>& auditFailures) {
+    std::vector<const PlayerTally*> byName;
+    for (const auto& tally : players) {
+        if (tally.standing.games > 0) {
+            byName.push_back(&tally);
+        }
+    }
+    std::sort(byName.begin(), byName.end(), [](const PlayerTally* a, const PlayerTally* b) {
+        return a->standing.player < b->standing.player;
+    });
     std::vector<PlayerStanding> standings;
-    for (const auto& [player, games] : byPlayer) {
-        standings.push_back(standingOf(player, games));
+    for (const PlayerTally* tally : byName) {
+        standings.push_back(standingOf(*tally));
         if (auditFailures) {
-            const auto found = auditFailures->find(player);
+            const auto found = auditFailures->find(tally->standing.player);
             standings.back().auditFailures = found == auditFailures->end() ? 0 : found->second;
         }
     }

@@ -40,18 +40,47 @@ struct PlayerStanding {
     std::optional<std::size_t> auditFailures;  // when the records were audited
 };
 
-// The results of arena directories taken together.
-struct ArenaResults {
-    std::vector<GameResult> results;
-    std::optional<ArenaPlan> plan;  // from the arena.json files, when all agree
-    std::vector<std::string> directories;
-    std::vector<std::string> resultDirectory;  // for each result, where it was found
+// One game's points; the game is told by its number in ArenaResults::games.
+struct GamePoints {
+    std::uint32_t game = 0;
+    std::int32_t points = 0;
 };
 
-// Reads DIR/results.csv (and DIR/arena.json) of each directory. Throws
-// ArenaError when one cannot be read, when the directories belong to different
-// arenas, or when a game of a player is found twice.
-ArenaResults loadArenaResults(const std::vector<std::string>& directories);
+// What the table needs of one player's games, gathered one result at a time:
+// the counts, extremes and longest run in `standing` (its means and median are
+// left to the ranking), the sums for the means, and each game's points.
+struct PlayerTally {
+    PlayerStanding standing;
+    double pointSum = 0;
+    double moveSum = 0;
+    std::vector<GamePoints> points;  // in the order the results were read
+};
+
+// Adds a result of the game numbered `game` to its player's tally.
+void tallyResult(PlayerTally& tally, std::uint32_t game, const GameResult& result);
+
+// The results of arena directories taken together.
+struct ArenaResults {
+    // Per player: the plan's players first, in its order (when the directories
+    // have one), then others as found; a player may have no result yet.
+    std::vector<PlayerTally> players;
+    // The games that GamePoints are numbered by, in the same way. With a plan,
+    // players[p].points place game (p, points[i].game) of the plan's matrix.
+    std::vector<std::string> games;
+    std::size_t resultCount = 0;
+    std::optional<ArenaPlan> plan;  // from the arena.json files, when all agree
+    std::vector<std::string> directories;
+    // Only when loaded for an audit: every result, and where it was found.
+    std::vector<GameResult> results;
+    std::vector<std::string> resultDirectory;
+};
+
+// Reads DIR/results.csv (and DIR/arena.json) of each directory, a result at a
+// time, keeping every result itself only with `keepResults`. Throws ArenaError
+// when one cannot be read, when the directories belong to different arenas, or
+// when a game of a player is found twice.
+ArenaResults loadArenaResults(const std::vector<std::string>& directories,
+                              bool keepResults = false);
 
 // How many of the arena's pairs have no result (0 when the plan is unknown).
 std::size_t missingGames(const ArenaResults& results);
@@ -60,6 +89,10 @@ std::size_t missingGames(const ArenaResults& results);
 // holds the failed audits per player.
 std::vector<PlayerStanding> rankPlayers(
     const std::vector<GameResult>& results,
+    const std::optional<std::map<std::string, std::size_t>>& auditFailures);
+// The same from the players' tallies (those without a game are left out).
+std::vector<PlayerStanding> rankPlayers(
+    const std::vector<PlayerTally>& players,
     const std::optional<std::map<std::string, std::size_t>>& auditFailures);
 
 enum class ReportFormat { Table, Csv, Json };

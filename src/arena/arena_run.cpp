@@ -21,6 +21,7 @@
 
 #include "arena/arena_end_messages.h"
 #include "arena/arena_error.h"
+#include "arena/finished_pairs.h"
 #include "arena/judge_process.h"
 #include "arena/judge_summary.h"
 #include "arena/kept_output.h"
@@ -159,7 +160,9 @@ public:
     ArenaRun(const ArenaPlan& plan, const ArenaOptions& options, std::ostream& progress)
         : plan_(plan),
           options_(options),
-          results_((fs::path(options.directory) / kResultsFile).string()),
+          finished_(plan),
+          results_((fs::path(options.directory) / kResultsFile).string(),
+                   [this](const GameResult& result) { finished_.add(result); }),
           progress_(progress, options.terminal, options.quiet),
           messages_(progress) {
         findPending();
@@ -200,28 +203,19 @@ private:
     }
 
     void findPending() {
-        std::set<std::pair<std::string, std::string>> known;
-        for (const auto& pair : shardPairs(plan_)) {
-            known.emplace(plan_.players[pair.player].name, plan_.games[pair.game].name);
+        if (const auto& stranger = finished_.firstStranger()) {
+            throw ArenaError("results.csv of " + options_.directory + " holds game " +
+                             stranger->second + " of player " + stranger->first +
+                             ", which is not part of this arena");
         }
-        std::set<std::pair<std::string, std::string>> finished;
-        for (const auto& result : results_.existing()) {
-            const auto key = std::make_pair(result.player, result.game);
-            if (known.count(key) == 0) {
-                throw ArenaError("results.csv of " + options_.directory + " holds game " +
-                                 result.game + " of player " + result.player +
-                                 ", which is not part of this arena");
-            }
-            finished.insert(key);
-            counts_.errors += result.end == "error" ? 1 : 0;
-        }
-        for (const auto& pair : shardPairs(plan_)) {
-            if (finished.count({plan_.players[pair.player].name, plan_.games[pair.game].name}) ==
-                0) {
+        counts_.total = 0;
+        forEachShardPair(plan_, [this](const Pair& pair) {
+            ++counts_.total;
+            if (!finished_.contains(pair)) {
                 pending_.push_back(pair);
             }
-        }
-        counts_.total = shardPairs(plan_).size();
+        });
+        counts_.errors = finished_.errors();
         counts_.done = counts_.total - pending_.size();
     }
 
@@ -457,6 +451,7 @@ private:
 
     const ArenaPlan& plan_;
     const ArenaOptions& options_;
+    FinishedPairs finished_;  // filled while results_ reads the file back
     ResultsFile results_;
     ProgressLine progress_;
     std::ostream& messages_;

@@ -38,7 +38,16 @@ struct CsvRecords {
 };
 CsvRecords parseCsv(const std::string& text);
 
+// Reads the record that starts at `begin` into `fields` (their storage reused)
+// and returns the position just past its line feed; nullptr when the text ends
+// before the record does.
+const char* parseCsvRecord(const char* begin, const char* end, std::vector<std::string>& fields);
+
 // The result of a record of nine fields; nothing when it is not one.
 std::optional<GameResult> resultFromRecord(const std::vector<std::string>& fields);
+
+// The same into `result`, reusing its storage; false when the record is not one
+// (`result` is then left in any state).
+bool readResultRecord(const std::vector<std::string>& fields, GameResult& result);
 
 }  // namespace glimmo::arena

@@ -5,10 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "arena/arena_error.h"
+#include "arena/csv_file_reader.h"
 
 namespace glimmo::arena {
 
@@ -16,24 +15,6 @@ namespace {
 
 std::string systemError(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
-}
-
-std::string readWhole(int fd, const std::string& path) {
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            throw ArenaError(systemError("cannot read", path));
-        }
-        if (got == 0) {
-            return text;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
 }
 
 void writeAll(int fd, const std::string& bytes, const std::string& path) {
@@ -50,60 +31,68 @@ void writeAll(int fd, const std::string& bytes, const std::string& path) {
     }
 }
 
-// The results of the complete records after the header. `path` names the file
-// in messages.
-std::vector<GameResult> resultsOf(const CsvRecords& parsed, const std::string& path) {
-    std::vector<GameResult> results;
-    for (std::size_t i = 0; i < parsed.records.size(); ++i) {
-        if (i == 0) {
-            const std::vector<std::string> header = {"player",     "game",    "end",
-                                                     "message",    "moves",   "points",
-                                                     "max_run_ms", "wall_ms", "judge_exit"};
-            if (parsed.records[0] != header) {
+// Hands each result of the records after the header to `visit`; the records
+// come from `records`, a file named `path` in messages.
+void visitResults(CsvFileReader& records, const std::string& path, const ResultVisitor& visit) {
+    static const std::vector<std::string> header = {"player",     "game",    "end",
+                                                    "message",    "moves",   "points",
+                                                    "max_run_ms", "wall_ms", "judge_exit"};
+    std::vector<std::string> fields;
+    GameResult result;
+    for (std::size_t line = 1; records.next(fields); ++line) {
+        if (line == 1) {
+            if (fields != header) {
                 throw ArenaError(path + " is not a results file of an arena (bad header)");
             }
             continue;
         }
-        auto result = resultFromRecord(parsed.records[i]);
-        if (!result) {
-            throw ArenaError(path + ": line " + std::to_string(i + 1) + " is not a game result");
+        if (!readResultRecord(fields, result)) {
+            throw ArenaError(path + ": line " + std::to_string(line) + " is not a game result");
         }
-        results.push_back(std::move(*result));
+        visit(result);
     }
-    return results;
 }
 
 }  // namespace
 
-std::vector<GameResult> readResults(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+void readResults(const std::string& path, const ResultVisitor& visit) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         throw ArenaError("cannot read " + path);
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return resultsOf(parseCsv(text), path);
+    try {
+        posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        CsvFileReader records(fd, path);
+        visitResults(records, path, visit);
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    close(fd);
 }
 
-ResultsFile::ResultsFile(const std::string& path) : path_(path) {
+std::vector<GameResult> readResults(const std::string& path) {
+    std::vector<GameResult> results;
+    readResults(path, [&results](const GameResult& result) { results.push_back(result); });
+    return results;
+}
+
+ResultsFile::ResultsFile(const std::string& path, const ResultVisitor& visitExisting)
+    : path_(path) {
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         throw ArenaError(systemError("cannot open", path));
     }
     try {
-        const std::string text = readWhole(fd_, path);
-        const CsvRecords parsed = parseCsv(text);
-        if (parsed.completeLength < text.size()) {  // a line torn by a crash
-            if (ftruncate(fd_, static_cast<off_t>(parsed.completeLength)) != 0) {
+        CsvFileReader records(fd_, path);
+        visitResults(records, path, visitExisting);
+        if (records.tornTail()) {  // a line torn by a crash
+            if (ftruncate(fd_, static_cast<off_t>(records.completeLength())) != 0) {
                 throw ArenaError(systemError("cannot cut the torn last line of", path));
             }
         }
-        if (parsed.records.empty()) {
-            if (parsed.completeLength == 0 && ftruncate(fd_, 0) != 0) {
-                throw ArenaError(systemError("cannot write", path));
-            }
+        if (records.completeLength() == 0) {
             writeAll(fd_, kResultsHeader, path);
-        } else {
-            existing_ = resultsOf(parsed, path);
         }
         if (fsync(fd_) != 0) {
             throw ArenaError(systemError("cannot sync", path));

@@ -5,6 +5,7 @@
 // or torn, whatever stops the arena; a torn last line left by a crash is cut
 // off when the file is opened again.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,22 +13,26 @@
 
 namespace glimmo::arena {
 
-// Reads the results of a file that is not being written (a report). Throws
-// ArenaError when it cannot be read or holds a line that is not a result; a
-// torn last line is left out.
+// Takes each result of a results file, one at a time, in the file's order.
+using ResultVisitor = std::function<void(const GameResult&)>;
+
+// Reads the results of a file that is not being written (a report), handing
+// each to `visit` as it is read. Throws ArenaError when it cannot be read or
+// holds a line that is not a result; a torn last line is left out.
+void readResults(const std::string& path, const ResultVisitor& visit);
+// The same, all the results at once.
 std::vector<GameResult> readResults(const std::string& path);
 
 class ResultsFile {
 public:
-    // Opens the file for appending, creating it with its header, and cuts off a
-    // torn last line. Throws ArenaError.
-    explicit ResultsFile(const std::string& path);
+    // Opens the file for appending, creating it with its header, hands each
+    // result it already holds to `visitExisting`, and cuts off a torn last line.
+    // Throws ArenaError, leaving the file as it was, when it is not a results
+    // file.
+    ResultsFile(const std::string& path, const ResultVisitor& visitExisting);
     ~ResultsFile();
     ResultsFile(const ResultsFile&) = delete;
     ResultsFile& operator=(const ResultsFile&) = delete;
-
-    // The results the file held when it was opened.
-    const std::vector<GameResult>& existing() const { return existing_; }
 
     // Appends the line with one write and syncs it. Throws ArenaError.
     void append(const GameResult& result);
@@ -35,7 +40,6 @@ public:
 private:
     std::string path_;
     int fd_ = -1;
-    std::vector<GameResult> existing_;
 };
 
 }  // namespace glimmo::arena

@@ -119,12 +119,12 @@ arena::ArenaPlan planOf(const ArenaSettings& settings) {
 // Prints the table; returns whether any game failed an audit.
 bool printTable(const std::vector<std::string>& directories, arena::ReportFormat format,
                 bool audit) {
-    const auto loaded = arena::loadArenaResults(directories);
+    const auto loaded = arena::loadArenaResults(directories, audit);
     std::optional<std::map<std::string, std::size_t>> auditFailures;
     if (audit) {
         auditFailures = arena::auditResults(loaded, std::cerr);
     }
-    const auto standings = arena::rankPlayers(loaded.results, auditFailures);
+    const auto standings = arena::rankPlayers(loaded.players, auditFailures);
     arena::writeReport(standings, format, std::cout);
     if (const std::size_t missing = arena::missingGames(loaded); missing > 0) {
         std::cerr << "glimmo arena: " << missing << " of the arena's games have no result yet"

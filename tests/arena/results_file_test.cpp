@@ -54,19 +54,27 @@ TEST(GameResultTest, RecordsThatAreNoResult) {
 
 using ResultsFileTest = ScratchDirectoryTest;
 
+// Opens the file as the arena does; `existing` gets the results it held.
+struct OpenedResults {
+    std::vector<GameResult> existing;
+    ResultsFile file;
+    explicit OpenedResults(const std::string& path)
+        : file(path, [this](const GameResult& result) { existing.push_back(result); }) {}
+};
+
 TEST_F(ResultsFileTest, ANewFileGetsItsHeaderAndLinesAppend) {
     {
-        ResultsFile file("results.csv");
-        EXPECT_TRUE(file.existing().empty());
-        file.append(resultWithMessage("g1", "a, b"));
-        file.append(resultWithMessage("g2", "c"));
+        OpenedResults opened("results.csv");
+        EXPECT_TRUE(opened.existing.empty());
+        opened.file.append(resultWithMessage("g1", "a, b"));
+        opened.file.append(resultWithMessage("g2", "c"));
     }
     EXPECT_EQ(readFile("results.csv"), std::string(kResultsHeader) +
                                            formatResultLine(resultWithMessage("g1", "a, b")) +
                                            formatResultLine(resultWithMessage("g2", "c")));
-    ResultsFile again("results.csv");
-    ASSERT_EQ(again.existing().size(), 2u);
-    EXPECT_EQ(again.existing()[0].message, "a, b");
+    OpenedResults again("results.csv");
+    ASSERT_EQ(again.existing.size(), 2u);
+    EXPECT_EQ(again.existing[0].message, "a, b");
 }
 
 TEST_F(ResultsFileTest, ATornLastLineIsCutOff) {
@@ -77,21 +85,21 @@ TEST_F(ResultsFileTest, ATornLastLineIsCutOff) {
     for (std::size_t cut = 1; cut < torn.size(); ++cut) {
         writeFile("results.csv", whole + torn.substr(0, cut));
         {
-            ResultsFile file("results.csv");
-            EXPECT_EQ(file.existing().size(), 1u) << cut;
+            OpenedResults opened("results.csv");
+            EXPECT_EQ(opened.existing.size(), 1u) << cut;
         }
         EXPECT_EQ(readFile("results.csv"), whole) << cut;
         EXPECT_EQ(readResults("results.csv").size(), 1u);
     }
     // A header torn by a crash at the very start.
     writeFile("results.csv", std::string(kResultsHeader).substr(0, 10));
-    { ResultsFile file("results.csv"); }
+    { OpenedResults opened("results.csv"); }
     EXPECT_EQ(readFile("results.csv"), kResultsHeader);
 }
 
 TEST_F(ResultsFileTest, OtherFilesAreRefused) {
     writeFile("results.csv", "name,score\nx,1\n");
-    EXPECT_THROW(ResultsFile("results.csv"), ArenaError);
+    EXPECT_THROW(OpenedResults("results.csv"), ArenaError);
     EXPECT_EQ(readFile("results.csv"), "name,score\nx,1\n");
     writeFile("results.csv", std::string(kResultsHeader) + "p,g,moves\n");
     EXPECT_THROW(readResults("results.csv"), ArenaError);

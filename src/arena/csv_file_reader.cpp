@@ -1,0 +1,61 @@
+#include "arena/csv_file_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "arena/arena_error.h"
+#include "arena/game_result.h"
+
+namespace glimmo::arena {
+
+namespace {
+
+constexpr std::size_t kBlock = 1 << 20;
+
+}  // namespace
+
+CsvFileReader::CsvFileReader(int fd, std::string path)
+    : fd_(fd), path_(std::move(path)), buffer_(kBlock) {}
+
+bool CsvFileReader::next(std::vector<std::string>& fields) {
+    for (;;) {
+        const char* begin = buffer_.data() + start_;
+        const char* record = parseCsvRecord(begin, buffer_.data() + filled_, fields);
+        if (record) {
+            start_ += static_cast<std::size_t>(record - begin);
+            return true;
+        }
+        if (atEnd_ || !refill()) {
+            return false;
+        }
+    }
+}
+
+bool CsvFileReader::refill() {
+    std::memmove(buffer_.data(), buffer_.data() + start_, filled_ - start_);
+    consumed_ += start_;
+    filled_ -= start_;
+    start_ = 0;
+    if (filled_ == buffer_.size()) {  // a record longer than the buffer
+        buffer_.resize(buffer_.size() * 2);
+    }
+    for (;;) {
+        const ssize_t got = read(fd_, buffer_.data() + filled_, buffer_.size() - filled_);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throw ArenaError("cannot read " + path_ + ": " + std::strerror(errno));
+        }
+        if (got == 0) {
+            atEnd_ = true;
+            return false;
+        }
+        filled_ += static_cast<std::size_t>(got);
+        return true;
+    }
+}
+
+}  // namespace glimmo::arena

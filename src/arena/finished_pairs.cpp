@@ -1,0 +1,35 @@
+#include "arena/finished_pairs.h"
+
+namespace glimmo::arena {
+
+FinishedPairs::FinishedPairs(const ArenaPlan& plan)
+    : players_(plan.players.size()),
+      shardIndex_(static_cast<std::size_t>(plan.shard.index)),
+      shardCount_(static_cast<std::size_t>(plan.shard.count)),
+      finished_(plan.players.size() * plan.games.size()) {
+    for (std::size_t i = 0; i < plan.players.size(); ++i) {
+        playerNumbers_.emplace(plan.players[i].name, static_cast<std::uint32_t>(i));
+    }
+    for (std::size_t i = 0; i < plan.games.size(); ++i) {
+        gameNumbers_.emplace(plan.games[i].name, static_cast<std::uint32_t>(i));
+    }
+}
+
+void FinishedPairs::add(const GameResult& result) {
+    const auto player = playerNumbers_.find(result.player);
+    const auto game = gameNumbers_.find(result.game);
+    const bool planned = player != playerNumbers_.end() && game != gameNumbers_.end();
+    const std::size_t position = planned ? game->second * players_ + player->second : 0;
+    if (!planned || position % shardCount_ != shardIndex_) {
+        if (!firstStranger_) {
+            firstStranger_.emplace(result.player, result.game);
+        }
+        return;
+    }
+    finished_[position] = true;
+    errors_ += result.end == "error" ? 1 : 0;
+}
+
+bool FinishedPairs::contains(const Pair& pair) const { return finished_[pair.position]; }
+
+}  // namespace glimmo::arena
