@@ -52,6 +52,17 @@ run_config() {
   fails=$(sed -E 's/.*, ([0-9]+) tests failed.*/\1/' <<<"$line")
   if [ -z "$line" ]; then total=1; fails=1; fi
   [ "$rc" -ne 0 ] && [ "$fails" -eq 0 ] && fails=1
+  # The 64-bit build is where the fair-play promises are tested, as root and
+  # as an unprivileged user: none of those tests may skip there.
+  if [ "$name" = release ]; then
+    local skipped
+    skipped=$(grep -E '^ *[0-9]+ - .*\(Skipped\)' "$log" | grep -iE 'sandbox|hostile|nobody|unprivileged' || true)
+    if [ -n "$skipped" ]; then
+      echo "$name: fair-play tests skipped, which counts as failed:"
+      echo "$skipped"
+      fails=$((fails + $(wc -l <<<"$skipped")))
+    fi
+  fi
   passed=$((passed + total - fails))
   failed=$((failed + fails))
 }
