@@ -1,10 +1,14 @@
 // glimmo: the companion program of glimmo_judge, one command with subcommands.
 
 #include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "glimmo/commands.h"
+#include "sandbox/stage.h"
 
 namespace {
 
@@ -13,6 +17,11 @@ constexpr int kBadUsageStatus = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The stage of `glimmo sandbox`, run inside the sandbox; checked before
+    // anything else, so that it starts cheaply.
+    if (argc > 1 && std::string_view(argv[1]) == glimmo::sandbox::kStageArgument) {
+        return glimmo::sandbox::runStage(std::vector<std::string>(argv + 2, argv + argc));
+    }
     CLI::App app{
         "glimmo: fresh games, record audits, replays, arenas and a sandbox for glimmo_judge",
         "glimmo"};
