@@ -150,9 +150,10 @@ void WorkingDirectoryCopy::applyEntry(const EntryHeader& entry, std::string_view
         case EntryKind::kExecutable: {
             const mode_t mode = entry.kind == EntryKind::kExecutable ? 0755 : 0644;
             const FileDescriptor file = openRegularForWriting(parent.get(), leaf.c_str(), mode);
-            if (file.valid()) {
-                writeAll(file.get(), bytes);
-                fchmod(file.get(), mode);
+            struct stat status {};
+            if (file.valid() && writeAll(file.get(), bytes) && fstat(file.get(), &status) == 0 &&
+                ((status.st_mode & kExecutableBits) != 0) != (mode == 0755)) {
+                fchmod(file.get(), (status.st_mode & 07777) ^ kExecutableBits);
             }
             return;
         }
