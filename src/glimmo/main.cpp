@@ -1,5 +1,6 @@
 // glimmo: the companion program of glimmo_judge, one command with subcommands.
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -18,9 +19,10 @@ constexpr int kBadUsageStatus = 2;
 
 int main(int argc, char** argv) {
     // The stage of `glimmo sandbox`, run inside the sandbox; checked before
-    // anything else, so that it starts cheaply.
+    // anything else, so that it starts cheaply. Its exit status is the
+    // command's alone: no exit handler of this process may change it.
     if (argc > 1 && std::string_view(argv[1]) == glimmo::sandbox::kStageArgument) {
-        return glimmo::sandbox::runStage(std::vector<std::string>(argv + 2, argv + argc));
+        std::_Exit(glimmo::sandbox::runStage(std::vector<std::string>(argv + 2, argv + argc)));
     }
     CLI::App app{
         "glimmo: fresh games, record audits, replays, arenas and a sandbox for glimmo_judge",

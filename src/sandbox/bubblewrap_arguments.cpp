@@ -45,9 +45,13 @@ void addTmpfs(std::vector<std::string>& arguments, std::uint64_t bytes, const st
 }  // namespace
 
 TmpfsSizes tmpfsSizes(const SandboxLimits& limits) {
-    constexpr std::uint64_t kBytesPerMib = 1024 * 1024;
-    const auto memory = static_cast<std::uint64_t>(limits.memoryMib) * kBytesPerMib;
-    return {memory / 2, memory / 4, static_cast<std::uint64_t>(limits.diskMib) * kBytesPerMib};
+    const auto bytes = [](std::int64_t mib) {
+        constexpr std::uint64_t kBytesPerMib = 1024 * 1024;
+        constexpr std::int64_t kMostMib = std::int64_t{1} << 40;  // far beyond any machine
+        return static_cast<std::uint64_t>(mib < kMostMib ? mib : kMostMib) * kBytesPerMib;
+    };
+    const std::uint64_t memory = bytes(limits.memoryMib);
+    return {memory / 2, memory / 4, bytes(limits.diskMib)};
 }
 
 std::vector<std::string> bubblewrapArguments(const SandboxRequest& request,

@@ -114,24 +114,25 @@ void setLimit(int resource, std::uint64_t value) {
     }
 }
 
-[[noreturn]] void runCommand(const StageLimits& limits, std::vector<std::string> command) {
+// In the command's process, between fork and exec: nothing here allocates, as
+// the address space may be bounded below what the stage has mapped already.
+[[noreturn]] void runCommand(const StageLimits& limits, char* const* argv) {
     close(kArchiveInDescriptor);
     close(kArchiveOutDescriptor);
-    for (const int signal : {SIGXFSZ, SIGPIPE}) {
-        std::signal(signal, SIG_DFL);
-    }
+    signal(SIGXFSZ, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
     setLimit(RLIMIT_AS, limits.memoryBytes);
     setLimit(RLIMIT_FSIZE, limits.fileSizeBytes);
     if (limits.processes > 0) {
         setLimit(RLIMIT_NPROC, limits.processes);
     }
-    std::vector<char*> argv;
-    for (std::string& argument : command) {
-        argv.push_back(argument.data());
+    execvp(argv[0], argv);
+    const char* const parts[] = {"glimmo sandbox: ", argv[0], ": ", std::strerror(errno), "\n"};
+    for (const char* part : parts) {
+        if (write(STDERR_FILENO, part, std::strlen(part)) < 0) {
+            break;
+        }
     }
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    say(command[0] + ": " + std::strerror(errno));
     _exit(kNotRunStatus);
 }
 
@@ -278,16 +279,21 @@ int runStage(const std::vector<std::string>& arguments) {
         return kFailedStatus;
     }
     close(kArchiveInDescriptor);
-    const pid_t command = fork();
-    if (command == 0) {
-        runCommand(limits,
-                   std::vector<std::string>(arguments.begin() + kLimitCount + 1, arguments.end()));
+    std::vector<std::string> command(arguments.begin() + kLimitCount + 1, arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : command) {
+        argv.push_back(argument.data());
     }
-    if (command < 0) {
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        runCommand(limits, argv.data());
+    }
+    if (child < 0) {
         say(std::string("no process: ") + std::strerror(errno));
         return kFailedStatus;
     }
-    const int status = waitForCommand(command);
+    const int status = waitForCommand(child);
     endEveryOtherProcess();
 
     const FileDescriptor root(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
