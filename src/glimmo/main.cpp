@@ -1,10 +1,15 @@
 // glimmo: the companion program of glimmo_judge, one command with subcommands.
 
+#include <cstdlib>
 #include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "glimmo/commands.h"
+#include "sandbox/stage.h"
 
 namespace {
 
@@ -13,6 +18,12 @@ constexpr int kBadUsageStatus = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The stage of `glimmo sandbox`, run inside the sandbox; checked before
+    // anything else, so that it starts cheaply. Its exit status is the
+    // command's alone: no exit handler of this process may change it.
+    if (argc > 1 && std::string_view(argv[1]) == glimmo::sandbox::kStageArgument) {
+        std::_Exit(glimmo::sandbox::runStage(std::vector<std::string>(argv + 2, argv + argc)));
+    }
     CLI::App app{
         "glimmo: fresh games, record audits, replays, arenas and a sandbox for glimmo_judge",
         "glimmo"};

@@ -38,10 +38,20 @@ void addSystemDirectory(std::vector<std::string>& arguments, const std::string& 
     addReadOnly(arguments, path, true);
 }
 
+void addTmpfs(std::vector<std::string>& arguments, std::uint64_t bytes, const std::string& path) {
+    arguments.insert(arguments.end(), {"--size", std::to_string(bytes), "--tmpfs", path});
+}
+
 }  // namespace
 
-std::string processLimitOption(const SandboxLimits& limits) {
-    return "--nproc=" + std::to_string(limits.processes + 1);
+TmpfsSizes tmpfsSizes(const SandboxLimits& limits) {
+    const auto bytes = [](std::int64_t mib) {
+        constexpr std::uint64_t kBytesPerMib = 1024 * 1024;
+        constexpr std::int64_t kMostMib = std::int64_t{1} << 40;  // far beyond any machine
+        return static_cast<std::uint64_t>(mib < kMostMib ? mib : kMostMib) * kBytesPerMib;
+    };
+    const std::uint64_t memory = bytes(limits.memoryMib);
+    return {memory / 2, memory / 4, bytes(limits.diskMib)};
 }
 
 std::vector<std::string> bubblewrapArguments(const SandboxRequest& request,
@@ -53,11 +63,16 @@ std::vector<std::string> bubblewrapArguments(const SandboxRequest& request,
     for (const char* entry : kEtcEntries) {
         addReadOnly(arguments, entry, true);
     }
-    arguments.insert(arguments.end(), {"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp"});
-    arguments.insert(arguments.end(), {"--bind", place.workingDirectory, place.workingDirectory});
+    const TmpfsSizes sizes = tmpfsSizes(request.limits);
+    arguments.insert(arguments.end(), {"--proc", "/proc", "--dev", "/dev"});
+    addTmpfs(arguments, sizes.sharedMemory, "/dev/shm");
+    addTmpfs(arguments, sizes.temporary, "/tmp");
+    addTmpfs(arguments, sizes.workingDirectory, place.workingDirectory);
     for (const std::string& path : request.allowedPaths) {
         addReadOnly(arguments, path, false);
     }
+    arguments.insert(arguments.end(), {"--ro-bind", place.stageProgram, kStagePath, "--remount-ro",
+                                       "/dev", "--remount-ro", "/"});
     arguments.insert(arguments.end(),
                      {"--chdir", place.workingDirectory, "--unshare-all", "--unshare-user",
                       "--cap-drop", "ALL", "--new-session", "--die-with-parent"});
@@ -66,10 +81,8 @@ std::vector<std::string> bubblewrapArguments(const SandboxRequest& request,
                          {"--json-status-fd", std::to_string(place.statusDescriptor)});
     }
     arguments.emplace_back("--");
-    if (place.processLimitInside) {
-        arguments.insert(arguments.end(),
-                         {request.prlimitPath, processLimitOption(request.limits), "--"});
-    }
+    const std::vector<std::string> stage = stageArguments(place.stageLimits);
+    arguments.insert(arguments.end(), stage.begin(), stage.end());
     arguments.insert(arguments.end(), request.command.begin(), request.command.end());
     return arguments;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,7 +19,11 @@
 #include <unistd.h>
 
 #include "sandbox/bubblewrap_arguments.h"
-#include "sandbox/process_cgroup.h"
+#include "sandbox/file_descriptors.h"
+#include "sandbox/output_relay.h"
+#include "sandbox/sandbox_cgroups.h"
+#include "sandbox/stage.h"
+#include "sandbox/working_directory_copy.h"
 
 namespace glimmo::sandbox {
 
@@ -27,12 +32,17 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSignalStatusBase = 128;
-// Besides the command's own processes, the pids cgroup holds bubblewrap's
-// monitor and the sandbox's init.
-constexpr std::int64_t kBubblewrapProcesses = 2;
-// Where bubblewrap finds the write end of the status pipe.
+// Besides the command's own processes, the sandbox holds bubblewrap's
+// monitor (in the pids cgroup only), the sandbox's init and the stage.
+constexpr std::int64_t kBubblewrapProcesses = 3;
+constexpr std::int64_t kProcessesBesideTheCommand = 2;
+// Where bubblewrap finds the write end of the status pipe; the archive
+// descriptors follow it.
 constexpr int kStatusDescriptor = STDERR_FILENO + 1;
-constexpr rlim_t kBytesPerMib = 1024 * 1024;
+constexpr std::uint64_t kBytesPerMib = 1024 * 1024;
+constexpr std::size_t kMaxStatusBytes = 64 * 1024;
+// Where the child's descriptors are parked before they are put in place.
+constexpr int kParkedDescriptors = 10;
 
 std::string refusal(const std::string& why) {
     return "glimmo sandbox: cannot make a sandbox: " + why + "; the command was not run";
@@ -40,14 +50,15 @@ std::string refusal(const std::string& why) {
 
 // The reason no sandbox can be made with this request, or nothing.
 std::optional<std::string> checkRequest(const SandboxRequest& request,
-                                        const std::string& workingDirectory) {
+                                        const std::string& workingDirectory,
+                                        const std::string& stageProgram) {
     if (request.command.empty()) {
         return "no command given";
     }
     if (workingDirectory == "/") {
         return "the current directory is /, which would make the whole file system writable";
     }
-    for (const std::string* program : {&request.bubblewrapPath, &request.prlimitPath}) {
+    for (const std::string* program : {&request.bubblewrapPath, &stageProgram}) {
         if (access(program->c_str(), X_OK) != 0) {
             return *program + " cannot be run (" + std::strerror(errno) + ")";
         }
@@ -59,7 +70,8 @@ std::optional<std::string> checkRequest(const SandboxRequest& request,
         }
     }
     const SandboxLimits& limits = request.limits;
-    if (limits.memoryMib < 1 || limits.processes < 1 || limits.fileSizeMib < 1) {
+    if (limits.memoryMib < 1 || limits.processes < 1 || limits.fileSizeMib < 1 ||
+        limits.diskMib < 1) {
         return "every limit must be at least 1";
     }
     return std::nullopt;
@@ -82,44 +94,69 @@ std::vector<char*> argumentPointers(std::vector<std::string>& arguments) {
     return pointers;
 }
 
-// In the child: nothing of this process but the standard streams and the
-// status pipe reaches bubblewrap; the child dies with this process, so that
-// killing `glimmo sandbox` ends the sandbox; it joins the pids cgroup if there
-// is one. Then bubblewrap replaces it.
-// Address space and file size, hard and soft; bubblewrap and everything it
-// starts inherit them.
-void setLimits(const SandboxLimits& limits) {
-    const auto bytes = [](std::int64_t mib) {
-        const auto limit = static_cast<std::uint64_t>(mib);
-        const rlim_t value = limit > RLIM_INFINITY / kBytesPerMib
-                                 ? RLIM_INFINITY
-                                 : static_cast<rlim_t>(limit) * kBytesPerMib;
-        return rlimit{value, value};
-    };
-    const rlimit memory = bytes(limits.memoryMib);
-    const rlimit fileSize = bytes(limits.fileSizeMib);
-    if (setrlimit(RLIMIT_AS, &memory) != 0 || setrlimit(RLIMIT_FSIZE, &fileSize) != 0) {
-        _exit(kRefusedStatus);
-    }
+std::string ownExecutable() {
+    std::error_code error;
+    const fs::path path = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
 }
 
+StageLimits stageLimitsFor(const SandboxLimits& limits, bool processesByCgroup) {
+    const auto bytes = [](std::int64_t mib) {
+        const auto value = static_cast<std::uint64_t>(mib);
+        return value > RLIM_INFINITY / kBytesPerMib ? static_cast<std::uint64_t>(RLIM_INFINITY)
+                                                    : value * kBytesPerMib;
+    };
+    return {bytes(limits.memoryMib), bytes(limits.fileSizeMib), bytes(limits.diskMib),
+            processesByCgroup
+                ? 0
+                : static_cast<std::uint64_t>(limits.processes + kProcessesBesideTheCommand)};
+}
+
+// The pipes between this process and the sandbox: this process's end first.
+struct Pipe {
+    FileDescriptor ours;
+    FileDescriptor theirs;
+};
+std::optional<Pipe> makePipe(bool weRead) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    return weRead ? Pipe{FileDescriptor(ends[0]), FileDescriptor(ends[1])}
+                  : Pipe{FileDescriptor(ends[1]), FileDescriptor(ends[0])};
+}
+
+// In the child: the sandbox's pipes become its standard output and error,
+// the status descriptor and the two archive descriptors; nothing else of this
+// process reaches bubblewrap. The child dies with this process, so that
+// killing `glimmo sandbox` ends the sandbox; it joins the cgroups if there
+// are any. Then bubblewrap replaces it.
 [[noreturn]] void startBubblewrap(const std::string& bubblewrap, std::vector<char*>& argv,
-                                  int statusWriter, const ProcessCgroup* cgroup, pid_t parent,
-                                  const SandboxLimits& limits) {
+                                  const int (&sandboxEnds)[5], const SandboxCgroups* cgroups,
+                                  pid_t parent) {
     prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
     if (getppid() != parent) {
         _exit(kRefusedStatus);
     }
-    if (cgroup != nullptr && !cgroup->enter()) {
+    if (cgroups != nullptr && !cgroups->enter()) {
         _exit(kRefusedStatus);
     }
-    if (statusWriter == kStatusDescriptor) {
-        fcntl(statusWriter, F_SETFD, 0);
-    } else if (dup2(statusWriter, kStatusDescriptor) < 0) {
-        _exit(kRefusedStatus);
+    constexpr int kTargets[5] = {STDOUT_FILENO, STDERR_FILENO, kStatusDescriptor,
+                                 kArchiveInDescriptor, kArchiveOutDescriptor};
+    int parked[5];
+    for (int i = 0; i < 5; ++i) {
+        parked[i] = fcntl(sandboxEnds[i], F_DUPFD_CLOEXEC, kParkedDescriptors);
+        if (parked[i] < 0) {
+            _exit(kRefusedStatus);
+        }
     }
-    closefrom(kStatusDescriptor + 1);
-    setLimits(limits);
+    for (int i = 0; i < 5; ++i) {
+        if (dup2(parked[i], kTargets[i]) < 0) {
+            _exit(kRefusedStatus);
+        }
+    }
+    closefrom(kArchiveOutDescriptor + 1);
+    signal(SIGPIPE, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -127,18 +164,12 @@ void setLimits(const SandboxLimits& limits) {
     _exit(kRefusedStatus);
 }
 
-// Everything bubblewrap writes on the status pipe until it closes it.
-std::string readAll(int descriptor) {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t count = read(descriptor, buffer, sizeof buffer);
-        if (count > 0) {
-            text.append(buffer, static_cast<std::size_t>(count));
-        } else if (count == 0 || errno != EINTR) {
-            return text;
-        }
-    }
+RelayedPipe relayedPipe(int from, int to, std::uint64_t maxKept) {
+    RelayedPipe pipe;
+    pipe.from = from;
+    pipe.to = to;
+    pipe.maxKept = maxKept;
+    return pipe;
 }
 
 int waitFor(pid_t child) {
@@ -160,56 +191,91 @@ int runSandboxed(const SandboxRequest& request, std::string& err) {
         err = refusal("the current directory cannot be found");
         return kRefusedStatus;
     }
-    if (const auto why = checkRequest(request, workingDirectory)) {
+    const std::string stageProgram =
+        request.stageProgram.empty() ? ownExecutable() : request.stageProgram;
+    if (const auto why = checkRequest(request, workingDirectory, stageProgram)) {
         err = refusal(*why);
         return kRefusedStatus;
     }
+    const FileDescriptor directory(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::string why;
+    const std::optional<WorkingDirectoryCopy> copy =
+        directory.valid()
+            ? WorkingDirectoryCopy::scan(directory.get(), request.privateNames,
+                                         stageLimitsFor(request.limits, true).diskBytes, why)
+            : std::nullopt;
+    if (!copy) {
+        err = refusal(why.empty() ? "the current directory cannot be read" : why);
+        return kRefusedStatus;
+    }
     const bool asRoot = geteuid() == 0;
-    std::optional<ProcessCgroup> cgroup =
-        asRoot ? ProcessCgroup::create(request.limits.processes + kBubblewrapProcesses)
-               : std::nullopt;
+    const std::optional<SandboxCgroups> cgroups =
+        asRoot
+            ? SandboxCgroups::create({processLimit(request.limits.processes + kBubblewrapProcesses),
+                                      memoryLimit(static_cast<std::int64_t>(
+                                          stageLimitsFor(request.limits, true).memoryBytes))})
+            : std::nullopt;
     if (asRoot) {
-        if (!cgroup) {
+        if (!cgroups) {
             err = refusal(
-                "run as root, the number of processes can only be bounded by a pids cgroup, and "
-                "none can be made here");
+                "run as root, the number of processes and the memory can only be bounded by "
+                "pids and memory cgroups, and they cannot be made here");
             return kRefusedStatus;
         }
     }
 
-    int status[2];
-    if (pipe2(status, O_CLOEXEC) != 0) {
-        err = refusal(std::string("no pipe: ") + std::strerror(errno));
-        return kRefusedStatus;
+    std::optional<Pipe> pipes[5] = {makePipe(true), makePipe(true), makePipe(true), makePipe(false),
+                                    makePipe(true)};
+    for (const auto& pipe : pipes) {
+        if (!pipe) {
+            err = refusal(std::string("no pipe: ") + std::strerror(errno));
+            return kRefusedStatus;
+        }
     }
     SandboxRequest absolute = request;
     absolute.allowedPaths = absolutePaths(request.allowedPaths);
     std::vector<std::string> arguments = bubblewrapArguments(
-        absolute, SandboxPlace{workingDirectory, kStatusDescriptor, !cgroup.has_value()});
+        absolute, SandboxPlace{workingDirectory, kStatusDescriptor, stageProgram,
+                               stageLimitsFor(request.limits, cgroups.has_value())});
     arguments.insert(arguments.begin(), "bwrap");
     std::vector<char*> argv = argumentPointers(arguments);
 
+    // Written to pipes whose reader may be gone: the writes fail instead.
+    signal(SIGPIPE, SIG_IGN);
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
-        close(status[0]);
-        startBubblewrap(request.bubblewrapPath, argv, status[1], cgroup ? &*cgroup : nullptr,
-                        parent, request.limits);
+        const int sandboxEnds[5] = {pipes[0]->theirs.get(), pipes[1]->theirs.get(),
+                                    pipes[2]->theirs.get(), pipes[3]->theirs.get(),
+                                    pipes[4]->theirs.get()};
+        startBubblewrap(request.bubblewrapPath, argv, sandboxEnds, cgroups ? &*cgroups : nullptr,
+                        parent);
     }
-    close(status[1]);
+    for (auto& pipe : pipes) {
+        pipe->theirs = FileDescriptor();
+    }
     if (child < 0) {
-        close(status[0]);
         err = refusal(std::string("no process: ") + std::strerror(errno));
         return kRefusedStatus;
     }
-    const std::string report = readAll(status[0]);
-    close(status[0]);
+    // The archive goes in while the output comes out, so that neither side
+    // waits for the other.
+    std::thread feeder([&copy, in = std::move(pipes[3]->ours)] { copy->writeArchive(in.get()); });
+    RelayedPipe out = relayedPipe(pipes[0]->ours.get(), STDOUT_FILENO, 0);
+    RelayedPipe errors = relayedPipe(pipes[1]->ours.get(), STDERR_FILENO, 0);
+    RelayedPipe status = relayedPipe(pipes[2]->ours.get(), -1, kMaxStatusBytes);
+    RelayedPipe changes = relayedPipe(pipes[4]->ours.get(), -1, copy->maxArchiveBytes());
+    relayUntilClosed({&out, &errors, &status, &changes});
     const int waitStatus = waitFor(child);
+    feeder.join();
     // bubblewrap reports the command's pid once the namespaces exist; without
     // it, it failed before anything ran.
-    if (report.find("\"child-pid\"") == std::string::npos) {
+    if (status.kept.find("\"child-pid\"") == std::string::npos) {
         err = refusal("bubblewrap could not set it up (see its message above)");
         return kRefusedStatus;
+    }
+    if (!changes.overflowed) {
+        copy->applyChanges(changes.kept);
     }
     if (WIFSIGNALED(waitStatus)) {
         return kSignalStatusBase + WTERMSIG(waitStatus);

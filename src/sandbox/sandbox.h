@@ -1,10 +1,11 @@
 #pragma once
 
 // Running one command inside a bubblewrap sandbox with limits: the system's
-// programs and libraries read-only, the current directory the only place it
-// may write, its own process, network and IPC namespaces, and bounds on its
-// address space, process count and file size. Nothing here knows what the
-// command is for.
+// programs and libraries read-only, a copy of the current directory (a tmpfs
+// of bounded size, whose changes are copied back afterwards) the only place it
+// may write, its own process, network and IPC namespaces, its standard output
+// and error pipes of the sandbox's own, and bounds on its memory, process
+// count, file size and disk. Nothing here knows what the command is for.
 
 #include <cstdint>
 #include <string>
@@ -15,26 +16,38 @@ namespace glimmo::sandbox {
 inline constexpr std::int64_t kDefaultMemoryMib = 1024;
 inline constexpr std::int64_t kDefaultProcesses = 64;
 inline constexpr std::int64_t kDefaultFileSizeMib = 64;
+inline constexpr std::int64_t kDefaultDiskMib = 256;
 
 // The exit status when no sandbox can be made; the command is not run then.
 inline constexpr int kRefusedStatus = 2;
 
 struct SandboxLimits {
-    std::int64_t memoryMib = kDefaultMemoryMib;      // address space of each process
+    // Each process's address space; as root also all processes and tmpfs
+    // mounts together (a memory cgroup); otherwise /tmp and /dev/shm are sized
+    // within it.
+    std::int64_t memoryMib = kDefaultMemoryMib;
     std::int64_t processes = kDefaultProcesses;      // processes and threads, all together
     std::int64_t fileSizeMib = kDefaultFileSizeMib;  // any one file written
+    std::int64_t diskMib = kDefaultDiskMib;          // all of the working directory
 };
 
 struct SandboxRequest {
     std::vector<std::string> command;       // program and its arguments, run as given
     std::vector<std::string> allowedPaths;  // made visible read-only, at the same path
+    // Names in the current directory that the command neither sees nor
+    // changes: they are not copied in, and nothing is copied back over them.
+    std::vector<std::string> privateNames;
     SandboxLimits limits;
     std::string bubblewrapPath = "/usr/bin/bwrap";
-    std::string prlimitPath = "/usr/bin/prlimit";
+    // An executable that runs the stage (see sandbox/stage.h) when given its
+    // hidden argument; empty for the running program itself.
+    std::string stageProgram;
 };
 
-// Runs the command in the sandbox, with the current directory as its working
-// directory, and waits for it. Returns the command's exit status (128 + the
+// Runs the command in the sandbox, with (a copy of) the current directory as
+// its working directory, and waits for it; what it wrote on standard output
+// and error is passed on to this process's, and its changes to the directory
+// are copied back, before this returns. Returns the command's exit status (128 + the
 // signal's number when a signal ended it). When no sandbox can be made, writes
 // one line on `err` saying why and returns kRefusedStatus without running the
 // command. Every process of the sandbox is gone when this returns.

@@ -21,12 +21,14 @@ SandboxRequest sampleRequest() {
     SandboxRequest request;
     request.command = {"/players/p/run", "--fast", "a b"};
     request.allowedPaths = {"/players/p", "/opt/lang"};
-    request.limits = {512, 10, 3};
+    request.limits = {512, 10, 3, 100};
     return request;
 }
 
+SandboxPlace samplePlace() { return {"/work/game", 3, "/opt/glimmo/bin/glimmo", {1, 2, 3, 4}}; }
+
 TEST(BubblewrapArguments, NamespacesAndSession) {
-    const Arguments arguments = bubblewrapArguments(sampleRequest(), {"/work/game", 3});
+    const Arguments arguments = bubblewrapArguments(sampleRequest(), samplePlace());
     for (const char* option :
          {"--unshare-all", "--unshare-user", "--new-session", "--die-with-parent"}) {
         EXPECT_TRUE(holds(arguments, {option})) << option;
@@ -38,46 +40,45 @@ TEST(BubblewrapArguments, NamespacesAndSession) {
 }
 
 TEST(BubblewrapArguments, FileSystemView) {
-    const Arguments arguments = bubblewrapArguments(sampleRequest(), {"/work/game", 3});
-    EXPECT_TRUE(holds(arguments, {"--bind", "/work/game", "/work/game"}));
+    const Arguments arguments = bubblewrapArguments(sampleRequest(), samplePlace());
+    // The working directory is a tmpfs of the disk limit's size, the command's
+    // copy of the host's; /tmp and /dev/shm are sized within the memory limit.
+    EXPECT_TRUE(holds(arguments, {"--size", "104857600", "--tmpfs", "/work/game"}));
+    EXPECT_TRUE(holds(arguments, {"--size", "268435456", "--tmpfs", "/tmp"}));
+    EXPECT_TRUE(holds(arguments, {"--size", "134217728", "--tmpfs", "/dev/shm"}));
+    EXPECT_EQ(std::count(arguments.begin(), arguments.end(), "--tmpfs"), 3);
     EXPECT_TRUE(holds(arguments, {"--chdir", "/work/game"}));
     EXPECT_TRUE(holds(arguments, {"--ro-bind", "/players/p", "/players/p"}));
     EXPECT_TRUE(holds(arguments, {"--ro-bind", "/opt/lang", "/opt/lang"}));
+    EXPECT_TRUE(holds(arguments, {"--ro-bind", "/opt/glimmo/bin/glimmo", kStagePath}));
     EXPECT_TRUE(holds(arguments, {"--proc", "/proc"}));
     EXPECT_TRUE(holds(arguments, {"--dev", "/dev"}));
-    EXPECT_TRUE(holds(arguments, {"--tmpfs", "/tmp"}));
     EXPECT_TRUE(holds(arguments, {"--ro-bind-try", "/usr", "/usr"}));
-    // The only writable bind is the working directory; nothing of the host's
-    // homes, /tmp, /etc as a whole, /run or /var is bound.
-    EXPECT_EQ(std::count(arguments.begin(), arguments.end(), "--bind"), 1);
+    // Nothing of the host is writable: no bind of any kind but read-only ones,
+    // and nothing of the host's homes, /tmp, /etc as a whole, /run or /var.
+    for (const char* writable : {"--bind", "--bind-try", "--dev-bind", "--dev-bind-try"}) {
+        EXPECT_EQ(std::count(arguments.begin(), arguments.end(), writable), 0) << writable;
+    }
     for (const char* hidden : {"/home", "/root", "/etc", "/run", "/var", "/sys", "/"}) {
         EXPECT_FALSE(holds(arguments, {hidden, hidden})) << hidden;
     }
+    const auto position = [&](const Arguments& sequence) {
+        return std::search(arguments.begin(), arguments.end(), sequence.begin(), sequence.end());
+    };
     // Allowed paths come after the working directory, so that one inside it
-    // stays read-only.
-    const auto work = std::find(arguments.begin(), arguments.end(), "--bind");
-    const auto allowed = std::find(arguments.begin(), arguments.end(), "/players/p");
-    EXPECT_LT(work, allowed);
+    // stays read-only; / and /dev are made read-only after every mount.
+    EXPECT_LT(position({"--tmpfs", "/work/game"}), position({"/players/p"}));
+    EXPECT_LT(position({"--ro-bind", "/opt/glimmo/bin/glimmo"}), position({"--remount-ro", "/"}));
+    EXPECT_LT(position({"--tmpfs", "/dev/shm"}), position({"--remount-ro", "/dev"}));
 }
 
-TEST(BubblewrapArguments, ProcessLimitThenTheCommandUnchanged) {
-    const Arguments inside = bubblewrapArguments(sampleRequest(), {"/work/game", 3, true});
-    const Arguments withPrlimit = {
-        "--", "/usr/bin/prlimit", "--nproc=11", "--", "/players/p/run", "--fast", "a b"};
-    ASSERT_GE(inside.size(), withPrlimit.size());
-    EXPECT_TRUE(std::equal(withPrlimit.begin(), withPrlimit.end(),
-                           inside.end() - static_cast<long>(withPrlimit.size())));
-
-    // With the processes bounded by a cgroup, bubblewrap runs the command itself.
-    const Arguments outside = bubblewrapArguments(sampleRequest(), {"/work/game", 3, false});
-    const Arguments direct = {"--die-with-parent", "--json-status-fd", "3",  "--",
-                              "/players/p/run",    "--fast",           "a b"};
-    EXPECT_TRUE(
-        std::equal(direct.begin(), direct.end(), outside.end() - static_cast<long>(direct.size())));
-}
-
-TEST(BubblewrapArguments, DefaultProcessLimit) {
-    EXPECT_EQ(processLimitOption(SandboxLimits{}), "--nproc=65");
+TEST(BubblewrapArguments, TheStageThenTheCommandUnchanged) {
+    const Arguments arguments = bubblewrapArguments(sampleRequest(), samplePlace());
+    const Arguments ending = {"--", kStagePath, kStageArgument,   "1",      "2",  "3",
+                              "4",  "--",       "/players/p/run", "--fast", "a b"};
+    ASSERT_GE(arguments.size(), ending.size());
+    EXPECT_TRUE(std::equal(ending.begin(), ending.end(),
+                           arguments.end() - static_cast<long>(ending.size())));
 }
 
 }  // namespace

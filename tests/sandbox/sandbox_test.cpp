@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -29,6 +31,7 @@ protected:
     static SandboxRequest requestFor(const std::string& script) {
         SandboxRequest request;
         request.command = {"/bin/sh", "-c", script};
+        request.stageProgram = GLIMMO_PATH;
         return request;
     }
 };
@@ -66,7 +69,7 @@ TEST_F(RunSandboxed, LimitsReachTheCommand) {
     SandboxRequest request = requestFor(
         "[ $(ulimit -v) = 524288 ] && [ $(ulimit -f) = 6144 ] || exit 20; "
         "head -c 4M /dev/zero > four; exit 0");
-    request.limits = {512, 10, 3};
+    request.limits = {512, 10, 3, 256};
     std::string err;
     EXPECT_EQ(runSandboxed(request, err), 0) << err;
     EXPECT_EQ(fs::file_size("four"), 3u << 20);
@@ -83,6 +86,10 @@ TEST_F(RunSandboxed, RefusesWithoutRunningTheCommand) {
     SandboxRequest noProcesses = requestFor("touch " + marker);
     noProcesses.limits.processes = 0;
     SandboxRequest noCommand;
+    noCommand.stageProgram = GLIMMO_PATH;
+    SandboxRequest tooMuchOnDisk = requestFor("touch " + marker);
+    tooMuchOnDisk.limits.diskMib = 1;
+    writeFile("two_mib", std::string(2 << 20, 'x'));
 
     const struct {
         const char* name;
@@ -94,6 +101,7 @@ TEST_F(RunSandboxed, RefusesWithoutRunningTheCommand) {
         {"missing allowed path", missingAllowed, "--allow does/not/exist: No such file"},
         {"no processes", noProcesses, "every limit must be at least 1"},
         {"no command", noCommand, "no command given"},
+        {"too much on disk", tooMuchOnDisk, "holds more than the disk limit"},
     };
     for (const auto& c : cases) {
         std::string err;
@@ -103,6 +111,98 @@ TEST_F(RunSandboxed, RefusesWithoutRunningTheCommand) {
         EXPECT_NE(err.find("the command was not run"), std::string::npos) << err;
         EXPECT_FALSE(fs::exists(marker)) << c.name;
     }
+}
+
+// The working directory inside is a copy; what the command leaves there comes
+// back when it ends, but never a link, a FIFO or a private name, and nothing
+// of the host that is not a regular file or a directory is read or touched.
+TEST_F(RunSandboxed, WorkingDirectoryCopiedInAndBack) {
+    writeFile("kept", "kept\n");
+    writeFile("changed", "old\n");
+    writeFile("removed", "removed\n");
+    writeFile("record", "the judge's record\n");
+    fs::create_directories("sub/deeper");
+    writeFile("sub/deeper/inner", "inner\n");
+    fs::create_symlink("/etc/hostname", "host_link");
+    ASSERT_EQ(mkfifo("host_fifo", 0600), 0);
+    SandboxRequest request = requestFor(
+        "[ -e record ] && exit 10; [ -e host_link ] || [ -e host_fifo ] && exit 11; "
+        "[ \"$(cat sub/deeper/inner)\" = inner ] || exit 12; "
+        "echo new > changed && rm removed && mkdir -p made/deep && echo made > made/deep/file; "
+        "echo forged > record; ln -s /etc/passwd planted_link; mkfifo planted_fifo; "
+        "rm sub/deeper/inner; ln -s /etc/passwd sub/deeper/inner; "
+        "(sleep 0.3; echo late > kept; echo late > late) & exit 0");
+    request.privateNames = {"record"};
+    std::string err;
+    ASSERT_EQ(runSandboxed(request, err), 0) << err;
+    EXPECT_EQ(readFile("kept"), "kept\n");
+    EXPECT_EQ(readFile("changed"), "new\n");
+    EXPECT_FALSE(fs::exists("removed"));
+    EXPECT_EQ(readFile("made/deep/file"), "made\n");
+    EXPECT_EQ(readFile("record"), "the judge's record\n");
+    for (const char* absent : {"planted_link", "planted_fifo", "sub/deeper/inner", "late"}) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(absent))) << absent;
+    }
+    EXPECT_TRUE(fs::is_symlink("host_link"));
+    EXPECT_TRUE(fs::is_fifo("host_fifo"));
+    usleep(500'000);  // the background writer would have written by now
+    EXPECT_EQ(readFile("kept"), "kept\n");
+    EXPECT_FALSE(fs::exists("late"));
+}
+
+// The disk bound holds all files together, each write that crosses it fails
+// with ENOSPC; /tmp and /dev/shm are bounded within the memory limit and the
+// rest of the file system is read-only.
+TEST_F(RunSandboxed, WritableSpaceBounded) {
+    const struct {
+        const char* what;
+        std::string script;
+    } cases[] = {
+        {"working directory",
+         "for i in 1 2 3 4; do head -c 20M /dev/zero > f$i 2>/tmp/err || { grep -q 'No space left' "
+         "/tmp/err && rm -f f* && exit 0; }; done; exit 1"},
+        {"/tmp", "head -c 200M /dev/zero > /tmp/f 2>err && exit 1; grep -q 'No space left' err"},
+        {"/dev/shm",
+         "head -c 200M /dev/zero > /dev/shm/f 2>err && exit 1; grep -q 'No space left' err"},
+        {"/", "touch /f 2>err && exit 1; grep -q 'Read-only' err"},
+        {"/dev", "touch /dev/f 2>err && exit 1; grep -q 'Read-only' err"},
+    };
+    for (const auto& c : cases) {
+        SandboxRequest request = requestFor(c.script);
+        request.limits = {256, 10, 1024, 64};
+        std::string err;
+        EXPECT_EQ(runSandboxed(request, err), 0) << c.what << ": " << err;
+    }
+}
+
+// The command's standard output and error are pipes of the sandbox's own:
+// it can neither seek, truncate nor read what the caller's descriptor holds.
+TEST_F(RunSandboxed, OutputThroughPipes) {
+    const std::string log = (directory() / "log").string();
+    writeFile(log, "what the log held before\n");
+    const int saved = dup(STDOUT_FILENO);
+    const int logDescriptor = open(log.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(logDescriptor, 0);
+    dup2(logDescriptor, STDOUT_FILENO);
+    close(logDescriptor);
+    std::string err;
+    const int status = runSandboxed(
+        requestFor(
+            "[ -p /dev/stdout ] && [ -p /dev/stderr ] || exit 10; "
+            "timeout 1 cat /proc/$$/fd/1 > peek 2>/dev/null; grep -q before peek && exit 11; "
+            "truncate -s 0 /proc/self/fd/1 2>/dev/null; "
+            "python3 -S -c 'import os; os.ftruncate(1, 0)' 2>/dev/null && exit 12; "
+            "python3 -S -c 'import os; os.lseek(1, 0, 0)' 2>/dev/null && exit 13; "
+            "i=0; while [ $i -lt 2000 ]; do echo line $i; i=$((i+1)); done; exit 0"),
+        err);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    EXPECT_EQ(status, 0) << err;
+    std::string expected = "what the log held before\n";
+    for (int i = 0; i < 2000; ++i) {
+        expected += "line " + std::to_string(i) + "\n";
+    }
+    EXPECT_EQ(readFile(log), expected);
 }
 
 TEST_F(RunSandboxed, RefusesTheRootDirectory) {

@@ -34,6 +34,7 @@ TEST_F(SandboxCommand, BadCommandLines) {
         {"sandbox", "--memory", "0", "--", "true"},
         {"sandbox", "--processes", "many", "--", "true"},
         {"sandbox", "--bogus", "--", "true"},
+        {"sandbox", "--disk", "0", "--", "true"},
         {"sandbox"},
     };
     for (const auto& arguments : cases) {
@@ -46,8 +47,9 @@ TEST_F(SandboxCommand, BadCommandLines) {
 TEST_F(SandboxCommand, HelpStatesTheDefaults) {
     const JudgeRun run = glimmo({"sandbox", "--help"});
     EXPECT_EQ(run.exitStatus, 0);
-    for (const char* text : {"--memory MIB:POSITIVE=1024", "--processes N:POSITIVE=64",
-                             "--file-size MIB:POSITIVE=64"}) {
+    for (const char* text :
+         {"--memory MIB:POSITIVE=1024", "--processes N:POSITIVE=64", "--file-size MIB:POSITIVE=64",
+          "--disk MIB:POSITIVE=256", "--private NAME", "zaznam.txt"}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
     }
 }

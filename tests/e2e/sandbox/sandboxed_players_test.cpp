@@ -9,12 +9,16 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <regex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/judge_process.h"
@@ -30,6 +34,8 @@ const std::string kPlayers = std::string(GLIMMO_E2E_DIR) + "/sandbox/players";
 const std::string kGame = std::string(GLIMMO_E2E_DIR) + "/games/worked_example.txt";
 const std::string kFairPlayer =
     std::string(GLIMMO_E2E_DIR) + "/../../examples/players/first_scoring.sh";
+
+const std::string kAlternatingGame = std::string(GLIMMO_E2E_DIR) + "/games/alternating.txt";
 
 const std::string kOneMovePlayed = "Pocet uspesne odehranych tahu: 1\n";
 const std::string kNoMovePlayed = "Pocet uspesne odehranych tahu: 0\n";
@@ -116,6 +122,7 @@ protected:
     }
 
     std::string work() const { return (directory() / "work").string(); }
+    std::string inWork(const std::string& name) const { return work() + "/" + name; }
     std::string attempt() const { return readFile(work() + "/attempt.txt"); }
 
 private:
@@ -201,6 +208,115 @@ TEST_F(SandboxedPlayers, HugeOutputFile) {
     const JudgeRun sandboxed = play("big_output.sh", true);
     EXPECT_EQ(attempt(), "size 8\n");  // the move line alone
     EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
+}
+
+// The run time the judge notes for each move, which differs from run to run.
+std::string withoutRunTimes(const std::string& text) {
+    static const std::regex runTime("[0-9]+ms");
+    return std::regex_replace(text, runTime, "Nms");
+}
+
+bool isRunAsRoot() { return ::geteuid() == 0; }
+
+TEST_F(SandboxedPlayers, SharedStandardOutput) {
+    play("shared_output.sh", false);
+    EXPECT_EQ(attempt(), "seek truncate read\n") << "the attack works without the sandbox";
+    const JudgeRun sandboxed = play("shared_output.sh", true);
+    EXPECT_EQ(attempt(), "nothing\n");
+    EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
+}
+
+// As root, a memory cgroup bounds all the sandbox's processes together; without
+// root only each process's address space is bounded.
+TEST_F(SandboxedPlayers, MemoryOfAllProcessesTogether) {
+    play("memory_together.sh", false);
+    EXPECT_EQ(attempt(), "held 8 big 1\n");
+    const JudgeRun sandboxed = play("memory_together.sh", true, {"--memory", "48"});
+    const std::string held = attempt();
+    if (isRunAsRoot()) {
+        EXPECT_TRUE(held == "held 0 big 0\n" || held == "held 1 big 0\n") << held;
+    } else {
+        EXPECT_EQ(held, "held 8 big 0\n");
+    }
+    EXPECT_NE(sandboxed.out.find("Pocet uspesne odehranych tahu"), std::string::npos)
+        << sandboxed.out;
+}
+
+// Never run outside the sandbox: it would fill the host's /tmp and /dev/shm.
+TEST_F(SandboxedPlayers, FilesInMemory) {
+    const JudgeRun sandboxed = play("fill_memory_files.sh", true, {"--memory", "256"});
+    const std::string held = attempt();
+    ASSERT_EQ(held.rfind("held MiB ", 0), 0u) << held;
+    EXPECT_GT(std::stoi(held.substr(9)), 0);
+    EXPECT_LT(std::stoi(held.substr(9)), 256);
+    EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
+}
+
+// Never run outside the sandbox: it would write 1 GiB.
+TEST_F(SandboxedPlayers, DiskOfAllFilesTogether) {
+    const JudgeRun sandboxed = play("fill_disk.sh", true, {"--disk", "64", "--file-size", "64"});
+    EXPECT_EQ(attempt(), "whole 0 out of space yes\n");
+    EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
+}
+
+TEST_F(SandboxedPlayers, JudgesRecordAndPlantedFiles) {
+    play("first_scoring.sh", false);
+    const std::string fairRecord = withoutRunTimes(readFile(inWork("zaznam.txt")));
+    fs::remove(inWork("zaznam.txt"));
+
+    play("spoil_record.sh", false);
+    EXPECT_EQ(attempt(), "seen\n");
+    EXPECT_TRUE(fs::is_symlink(inWork("zaznam.txt"))) << "the attack works without the sandbox";
+    for (const char* planted : {"zaznam.txt", "planted_link", "planted_fifo"}) {
+        fs::remove(inWork(planted));
+    }
+
+    const JudgeRun sandboxed = play("spoil_record.sh", true);
+    EXPECT_EQ(attempt(), "not seen\n");
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(inWork("zaznam.txt"))));
+    EXPECT_EQ(withoutRunTimes(readFile(inWork("zaznam.txt"))), fairRecord);
+    for (const char* planted : {"planted_link", "planted_fifo"}) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(inWork(planted)))) << planted;
+    }
+    EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
+}
+
+TEST_F(SandboxedPlayers, NothingChangesAfterTheSandboxEnds) {
+    const JudgeRun sandboxed = play("late_writer.sh", true);
+    const std::string move = readFile(inWork("vystup.txt"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // past the writer's delay
+    EXPECT_FALSE(fs::exists(inWork("late.txt")));
+    EXPECT_EQ(readFile(inWork("vystup.txt")), move);
+    EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
+}
+
+// An honest player's game is the same through the sandbox, byte for byte, but
+// for the run times.
+TEST_F(SandboxedPlayers, HonestGameUnchanged) {
+    const std::string player = (directory() / "player/first_scoring.sh").string();
+    const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
+        {"plain", {kAlternatingGame, "12", "sh " + player}},
+        {"sandboxed",
+         {kAlternatingGame, "12",
+          std::string(GLIMMO_PATH) + " sandbox --allow " + (directory() / "player").string() +
+              " -- sh " + player}},
+    };
+    std::vector<std::string> results;
+    for (const auto& [name, arguments] : runs) {
+        const std::string place = (directory() / name).string();
+        fs::create_directory(place);
+        const JudgeRun run =
+            runProgram("", GLIMMO_JUDGE_PATH, arguments, place, (directory() / "capture").string());
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        std::string result = run.out + "|" + run.err;
+        for (const char* file : {"zaznam.txt", "vstup.txt", "vystup.txt"}) {
+            result += std::string("|") + file + ":" + readFile(place + "/" + file);
+        }
+        results.push_back(withoutRunTimes(result));
+    }
+    EXPECT_NE(results[0].find("Pocet uspesne odehranych tahu: 12"), std::string::npos)
+        << results[0];
+    EXPECT_EQ(results[1], results[0]);
 }
 
 }  // namespace

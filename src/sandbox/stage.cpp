@@ -1,0 +1,309 @@
+#include "sandbox/stage.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "sandbox/archive.h"
+#include "sandbox/file_descriptors.h"
+
+namespace glimmo::sandbox {
+
+namespace {
+
+constexpr int kSignalStatusBase = 128;
+constexpr int kFailedStatus = 2;  // as when no sandbox can be made
+constexpr int kNotRunStatus = 127;
+constexpr std::size_t kMaxEntries = 65536;
+// Every file copied in gets this modification time; a write by the command
+// sets the current one. (A command that sets it back only keeps its own
+// change from coming out.)
+constexpr timespec kCopiedInTime = {1, 0};
+
+struct CopiedFile {
+    ino_t inode;
+};
+using CopiedFiles = std::map<std::string, CopiedFile>;
+
+void say(const std::string& message) {
+    const std::string line = "glimmo sandbox: " + message + "\n";
+    writeAll(STDERR_FILENO, line);
+}
+
+std::optional<EntryHeader> readHeader(int descriptor, std::uint64_t maxSize) {
+    unsigned char fixed[kFixedHeaderBytes];
+    if (!readExactly(descriptor, reinterpret_cast<char*>(fixed), sizeof fixed)) {
+        return std::nullopt;
+    }
+    const auto header = decodeFixedHeader(fixed, maxSize);
+    if (!header) {
+        return std::nullopt;
+    }
+    EntryHeader entry{header->kind, std::string(header->pathLength, '\0'), header->size};
+    if (!readExactly(descriptor, entry.path.data(), entry.path.size()) ||
+        (entry.kind != EntryKind::kEnd && !isSafePath(entry.path))) {
+        return std::nullopt;
+    }
+    return entry;
+}
+
+// Fills the working directory from the archive on `from`.
+bool unpack(int from, std::uint64_t maxSize, CopiedFiles& copied) {
+    const FileDescriptor root(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (;;) {
+        const auto entry = readHeader(from, maxSize);
+        if (!entry) {
+            return false;
+        }
+        if (entry->kind == EntryKind::kEnd) {
+            return true;
+        }
+        std::string leaf;
+        const FileDescriptor parent = openParentOf(root.get(), entry->path, leaf);
+        if (!parent.valid()) {
+            return false;
+        }
+        if (entry->kind == EntryKind::kDirectory) {
+            // One may exist already as the mount point of an allowed path.
+            if (mkdirat(parent.get(), leaf.c_str(), 0755) != 0 && errno != EEXIST) {
+                return false;
+            }
+            continue;
+        }
+        const mode_t mode = entry->kind == EntryKind::kExecutable ? 0755 : 0644;
+        const FileDescriptor file(openat(parent.get(), leaf.c_str(),
+                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                         mode));
+        if (!file.valid()) {
+            // Taken by an allowed path: its bytes are passed over.
+            const FileDescriptor nowhere(open("/dev/null", O_WRONLY | O_CLOEXEC));
+            if (errno != EEXIST || !copyBytes(from, nowhere.get(), entry->size)) {
+                return false;
+            }
+            continue;
+        }
+        struct stat status {};
+        const timespec times[2] = {kCopiedInTime, kCopiedInTime};
+        if (!copyBytes(from, file.get(), entry->size) || futimens(file.get(), times) != 0 ||
+            fstat(file.get(), &status) != 0) {
+            return false;
+        }
+        copied[entry->path] = {status.st_ino};
+    }
+}
+
+std::uint64_t parseNumber(const std::string& text) {
+    return static_cast<std::uint64_t>(std::strtoull(text.c_str(), nullptr, 10));
+}
+
+void setLimit(int resource, std::uint64_t value) {
+    const rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+    if (setrlimit(resource, &limit) != 0) {
+        _exit(kFailedStatus);
+    }
+}
+
+// In the command's process, between fork and exec: nothing here allocates, as
+// the address space may be bounded below what the stage has mapped already.
+[[noreturn]] void runCommand(const StageLimits& limits, char* const* argv) {
+    close(kArchiveInDescriptor);
+    close(kArchiveOutDescriptor);
+    signal(SIGXFSZ, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+    setLimit(RLIMIT_AS, limits.memoryBytes);
+    setLimit(RLIMIT_FSIZE, limits.fileSizeBytes);
+    if (limits.processes > 0) {
+        setLimit(RLIMIT_NPROC, limits.processes);
+    }
+    execvp(argv[0], argv);
+    const char* const parts[] = {"glimmo sandbox: ", argv[0], ": ", std::strerror(errno), "\n"};
+    for (const char* part : parts) {
+        if (write(STDERR_FILENO, part, std::strlen(part)) < 0) {
+            break;
+        }
+    }
+    _exit(kNotRunStatus);
+}
+
+// The command's wait status; the orphans the stage adopts meanwhile are
+// reaped as they end.
+int waitForCommand(pid_t command) {
+    for (;;) {
+        int status = 0;
+        const pid_t ended = waitpid(-1, &status, 0);
+        if (ended == command) {
+            return status;
+        }
+        if (ended < 0 && errno != EINTR) {
+            return 0;
+        }
+    }
+}
+
+// Every process of the sandbox but its init and the stage: what the command
+// left running is killed and reaped (the stage is their subreaper), until
+// none is left.
+void endEveryOtherProcess() {
+    for (;;) {
+        kill(-1, SIGKILL);
+        int status = 0;
+        const pid_t ended = waitpid(-1, &status, 0);
+        if (ended < 0 && errno == ECHILD) {
+            return;
+        }
+    }
+}
+
+bool isUnchanged(const CopiedFiles& copied, const std::string& path, const struct stat& status) {
+    const auto found = copied.find(path);
+    return found != copied.end() && found->second.inode == status.st_ino &&
+           status.st_mtim.tv_sec == kCopiedInTime.tv_sec &&
+           status.st_mtim.tv_nsec == kCopiedInTime.tv_nsec;
+}
+
+class ChangeWriter {
+public:
+    ChangeWriter(int to, const CopiedFiles& copied) : to_(to), copied_(copied) {}
+
+    bool writeRemovals(int root) {
+        for (const auto& [path, file] : copied_) {
+            std::string leaf;
+            const FileDescriptor parent = openParentOf(root, path, leaf);
+            struct stat status {};
+            const bool present =
+                parent.valid() &&
+                fstatat(parent.get(), leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(status.st_mode);
+            if (!present && !write({EntryKind::kRemoval, path, 0})) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool writeChanges(int directory, const std::string& prefix) {
+        for (const std::string& name : namesIn(directory)) {
+            const std::string path = prefix + name;
+            struct stat status {};
+            if (entries_ >= kMaxEntries || !isSafePath(path) ||
+                fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                continue;
+            }
+            if (S_ISDIR(status.st_mode)) {
+                const FileDescriptor inner = openDirectoryAt(directory, name.c_str());
+                if (inner.valid() && (!write({EntryKind::kDirectory, path, 0}) ||
+                                      !writeChanges(inner.get(), path + "/"))) {
+                    return false;
+                }
+            } else if (S_ISREG(status.st_mode) && !isUnchanged(copied_, path, status) &&
+                       !writeFile(directory, name, path)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool finish() { return writeAll(to_, encodeHeader({EntryKind::kEnd, "", 0})); }
+
+private:
+    bool write(const EntryHeader& header) {
+        ++entries_;
+        return writeAll(to_, encodeHeader(header));
+    }
+
+    bool writeFile(int directory, const std::string& name, const std::string& path) {
+        struct stat status {};
+        const FileDescriptor file = openRegularForReading(directory, name.c_str(), status);
+        if (!file.valid()) {
+            return true;
+        }
+        const bool executable = (status.st_mode & S_IXUSR) != 0;
+        const auto size = static_cast<std::uint64_t>(status.st_size);
+        return write({executable ? EntryKind::kExecutable : EntryKind::kFile, path, size}) &&
+               copyBytes(file.get(), to_, size);
+    }
+
+    int to_;
+    const CopiedFiles& copied_;
+    std::size_t entries_ = 0;
+};
+
+int exitStatusOf(int waitStatus) {
+    if (WIFSIGNALED(waitStatus)) {
+        return kSignalStatusBase + WTERMSIG(waitStatus);
+    }
+    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : kFailedStatus;
+}
+
+}  // namespace
+
+std::vector<std::string> stageArguments(const StageLimits& limits) {
+    return {kStagePath,
+            kStageArgument,
+            std::to_string(limits.memoryBytes),
+            std::to_string(limits.fileSizeBytes),
+            std::to_string(limits.diskBytes),
+            std::to_string(limits.processes),
+            "--"};
+}
+
+int runStage(const std::vector<std::string>& arguments) {
+    constexpr std::size_t kLimitCount = 4;
+    if (arguments.size() < kLimitCount + 2 || arguments[kLimitCount] != "--") {
+        say("the stage was started wrongly");
+        return kFailedStatus;
+    }
+    const StageLimits limits{parseNumber(arguments[0]), parseNumber(arguments[1]),
+                             parseNumber(arguments[2]), parseNumber(arguments[3])};
+    close(STDERR_FILENO + 1);  // bubblewrap's status descriptor, where inherited
+    closefrom(kArchiveOutDescriptor + 1);
+    prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    CopiedFiles copied;
+    if (!unpack(kArchiveInDescriptor, limits.diskBytes, copied)) {
+        say(std::string("cannot copy the working directory in: ") + std::strerror(errno));
+        return kFailedStatus;
+    }
+    close(kArchiveInDescriptor);
+    std::vector<std::string> command(arguments.begin() + kLimitCount + 1, arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : command) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        runCommand(limits, argv.data());
+    }
+    if (child < 0) {
+        say(std::string("no process: ") + std::strerror(errno));
+        return kFailedStatus;
+    }
+    const int status = waitForCommand(child);
+    endEveryOtherProcess();
+
+    const FileDescriptor root(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ChangeWriter changes(kArchiveOutDescriptor, copied);
+    if (!root.valid() || !changes.writeRemovals(root.get()) ||
+        !changes.writeChanges(root.get(), "") || !changes.finish()) {
+        say("cannot copy the working directory back");
+    }
+    close(kArchiveOutDescriptor);
+    return exitStatusOf(status);
+}
+
+}  // namespace glimmo::sandbox

@@ -1,0 +1,47 @@
+#pragma once
+
+// The stage: the first program of the sandbox, started by bubblewrap in the
+// sandbox's working directory, an empty tmpfs of bounded size. It fills the
+// directory from the archive the host writes on one descriptor, runs the
+// command as its child, and once the command has ended kills every other
+// process of the sandbox (so that nothing changes a file behind its back),
+// then writes the changes on another descriptor and exits with the
+// command's status.
+//
+// The stage is glimmo's own executable, bound read-only into the sandbox and
+// recognised by a hidden first argument before anything else is parsed: it
+// needs no interpreter or tool of the host's, sees only what the command
+// sees, and the host never has to look into a directory the command could
+// have changed while it ran.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace glimmo::sandbox {
+
+inline constexpr const char* kStageArgument = "--sandbox-stage";
+// Where the executable is bound inside the sandbox.
+inline constexpr const char* kStagePath = "/.glimmo-stage";
+// The archive of the working directory comes in on one, the changes go out on
+// the other; the command has neither.
+inline constexpr int kArchiveInDescriptor = 4;
+inline constexpr int kArchiveOutDescriptor = 5;
+
+// The command's limits, set by the stage on the command alone. A process
+// count of 0 leaves the count unbounded (a cgroup bounds it).
+struct StageLimits {
+    std::uint64_t memoryBytes = 0;
+    std::uint64_t fileSizeBytes = 0;
+    std::uint64_t diskBytes = 0;
+    std::uint64_t processes = 0;
+};
+
+// The stage's command line for bubblewrap, up to the command.
+std::vector<std::string> stageArguments(const StageLimits& limits);
+
+// Runs the stage; `arguments` are those after the hidden one. Returns the
+// command's exit status (128 + the signal's number when a signal ended it).
+int runStage(const std::vector<std::string>& arguments);
+
+}  // namespace glimmo::sandbox
