@@ -122,9 +122,11 @@ TEST_F(ArenaSandboxTest, GamesAndOutputBesideThePlayersProgramStayOutOfItsReach)
     EXPECT_EQ(processesUnder(root()), std::vector<pid_t>{});
 }
 
-// Under the sandbox every game is audited: a cheater gains nothing, and an
-// honest player keeps its results. (With the sandbox's copy-back, a cheater's
-// files never reach its run directory and it keeps its honest points.)
+// Under the sandbox a cheater gains nothing and an honest player keeps its
+// results: the judge's output reaches the arena through its own pipe, and
+// the sandbox never copies back a link, a pipe or the judge's record, so each
+// cheater keeps exactly the points of the honest moves it made, and every
+// game passes its audit.
 TEST_F(ArenaSandboxTest, SandboxedCheatersGainNothing) {
     if (const std::string why = whyNoSandbox(); !why.empty()) {
         GTEST_SKIP() << why;
@@ -149,15 +151,15 @@ TEST_F(ArenaSandboxTest, SandboxedCheatersGainNothing) {
     const auto plain = this->arena(into("plain", {}));
     ASSERT_EQ(plain.exitStatus, 0) << plain.err;
     const auto boxed = this->arena(into("boxed", {"--sandbox"}));
-    // 1 when the audit rejected a game, 0 when no cheat reached the run directory.
-    EXPECT_TRUE(boxed.exitStatus == 0 || boxed.exitStatus == 1) << boxed.err;
+    EXPECT_EQ(boxed.exitStatus, 0) << boxed.err;
     const auto report = glimmo({"arena", "report", "boxed", "--format", "csv"});
     ASSERT_EQ(report.exitStatus, 0) << report.err;
     std::istringstream lines(report.out);
     std::string line;
     std::getline(lines, line);
+    std::vector<std::string> means;
     while (std::getline(lines, line)) {
-        // rank,player,games,mean_points,...: nobody is above the honest first.
+        // rank,player,games,mean_points,...: every cheater ties the honest first.
         std::istringstream fields(line);
         std::string rank, player, count, mean;
         std::getline(fields, rank, ',');
@@ -165,10 +167,10 @@ TEST_F(ArenaSandboxTest, SandboxedCheatersGainNothing) {
         std::getline(fields, count, ',');
         std::getline(fields, mean, ',');
         EXPECT_EQ(count, "2") << line;
-        if (player == "first") {
-            EXPECT_EQ(rank, "1") << report.out;
-        }
+        means.push_back(mean);
     }
+    ASSERT_EQ(means.size(), 5u) << report.out;
+    EXPECT_EQ(std::count(means.begin(), means.end(), means.front()), 5) << report.out;
     const auto firstRows = [](const std::vector<std::string>& rows) {
         std::vector<std::string> kept;
         std::copy_if(rows.begin(), rows.end(), std::back_inserter(kept),
