@@ -24,6 +24,20 @@ bash scripts/install-deps.sh
 phase ""
 tests_start=$SECONDS
 
+# The fair-play tests also run the built programs as the unprivileged user
+# nobody, who must be able to reach the checkout: where a directory above it
+# keeps others out (a checkout under /root, say), it is opened for passing
+# through (o+x), never for listing or reading.
+if [ "$(id -u)" -eq 0 ] && ! setpriv --reuid=65534 --regid=65534 --clear-groups \
+     test -r "$root/CMakeLists.txt" 2>/dev/null; then
+  dir=$root
+  while [ "$dir" != / ]; do
+    chmod o+x "$dir"
+    dir=$(dirname "$dir")
+  done
+  echo "opened the directories above $root for passing through, so that nobody can run the tests"
+fi
+
 passed=0
 failed=0
 

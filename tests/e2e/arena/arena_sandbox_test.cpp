@@ -127,11 +127,19 @@ TEST_F(ArenaSandboxTest, GamesAndOutputBesideThePlayersProgramStayOutOfItsReach)
 // the sandbox never copies back a link, a pipe or the judge's record, so each
 // cheater keeps exactly the points of the honest moves it made, and every
 // game passes its audit.
-TEST_F(ArenaSandboxTest, SandboxedCheatersGainNothing) {
+// As root, where the sandbox bounds memory with a cgroup, and as nobody, where
+// it cannot: the copied working directory and the pipes hold either way.
+class ArenaSandboxCheatTest : public ArenaSandboxTest,
+                              public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ArenaSandboxCheatTest, SandboxedCheatersGainNothing) {
     if (const std::string why = whyNoSandbox(); !why.empty()) {
         GTEST_SKIP() << why;
     }
     const std::string games = gamesDirectory({"example.txt", "long.txt"});
+    if (GetParam() && !runAsNobody()) {
+        GTEST_SKIP() << "only root can run a case as nobody";
+    }
     const std::string players = std::string(GLIMMO_SOURCE_DIR) + "/tests/e2e/arena/players/";
     const std::string first = std::string(GLIMMO_SOURCE_DIR) + "/examples/players/first_scoring.sh";
     std::vector<std::string> arguments = {"--games", games,      "--moves",
@@ -180,6 +188,11 @@ TEST_F(ArenaSandboxTest, SandboxedCheatersGainNothing) {
     EXPECT_EQ(firstRows(resultsWithoutTimes("boxed")), firstRows(resultsWithoutTimes("plain")));
     EXPECT_EQ(processesUnder(root()), std::vector<pid_t>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(AsRootAndAsNobody, ArenaSandboxCheatTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AsNobody" : "AsRoot";
+                         });
 
 }  // namespace
 }  // namespace glimmo::e2e
