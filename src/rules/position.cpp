@@ -56,9 +56,9 @@ std::vector<Move> Position::validMoves() const {
 
 void Position::writeValidMoveMask(std::span<bool, kNeighbourExchangeCount> mask) const {
     Board board = board_;
-    const NeighbourExchanges& moves = neighbourExchanges();
-    for (int i = 0; i < kNeighbourExchangeCount; ++i) {
-        mask[i] = exchangeMakesTriple(board, moves[i]);
+    bool* scores = mask.data();
+    for (const Move& move : neighbourExchanges()) {
+        *scores++ = exchangeMakesTriple(board, move);
     }
 }
 
