@@ -1,8 +1,9 @@
 """glimmo.VecGame against single games: the games of `glimmo gen --count` in
 order, steps that equal Game.play, endings, autoreset from the same stream, the
-move cap, and bad actions refused before any game moves."""
+move cap, and bad actions or arguments refused before any game moves."""
 
 import random
+import re
 import subprocess
 import threading
 
@@ -119,6 +120,24 @@ def test_bad_actions_are_refused_before_any_game_moves(actions, error):
 def test_bad_construction_is_refused(arguments, error):
     with pytest.raises(error):
         glimmo.VecGame(*arguments)
+
+
+MAX_STEPS_RANGE = "max_steps is a whole number from 1 to 2**64 - 1, or None"
+
+
+@pytest.mark.parametrize(
+    "max_steps, error",
+    [(0, ValueError), (-1, ValueError), (2**64, ValueError), (1.5, TypeError), ("7", TypeError)],
+)
+def test_a_bad_max_steps_is_named_with_what_it_may_be(max_steps, error):
+    with pytest.raises(error, match="^" + re.escape(MAX_STEPS_RANGE) + "$"):
+        glimmo.VecGame(2, 1, max_steps=max_steps)
+
+
+def test_the_largest_max_steps_is_taken():
+    vec = glimmo.VecGame(2, 1, max_steps=2**64 - 1)
+    _, _, _, truncated, _ = vec.step(np.ones((2, 4), dtype=np.int64))
+    assert not truncated.any()
 
 
 def test_steps_in_threads_give_the_same_results():

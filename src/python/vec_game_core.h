@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "gen/game_generator.h"
-#include "python/game_core.h"
+#include "rules/exchanges.h"
+#include "rules/position.h"
 
 namespace glimmo::python {
 
@@ -46,17 +47,14 @@ public:
     void writeValidMoveMask(bool* mask) const;
 
 private:
-    GameCore nextGame();
+    Position nextGame();
 
     gen::RefillLength length_;
     gen::GameGenerator generator_;
     std::uint64_t maxSteps_;
-    std::vector<GameCore> games_;
+    std::vector<Position> games_;
     std::vector<std::uint64_t> steps_;
     bool fresh_ = true;  // no step or reset since construction
 };
-
-// The board's 64 cells, row after row, top row first.
-void copyBoard(const Board& board, std::uint8_t* cells);
 
 }  // namespace glimmo::python

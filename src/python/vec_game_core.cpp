@@ -1,14 +1,20 @@
-#include "python/vec_game.h"
+#include "python/vec_game_core.h"
 
 #include <algorithm>
+#include <span>
+#include <utility>
 
 #include "driver/runtime_exception.h"
 
 namespace glimmo::python {
+namespace {
 
+// The board's 64 cells, row after row, top row first.
 void copyBoard(const Board& board, std::uint8_t* cells) {
     std::copy(board.cells().begin(), board.cells().end(), cells);
 }
+
+}  // namespace
 
 VecGameCore::VecGameCore(std::size_t count, std::uint64_t seed, gen::RefillLength length,
                          std::uint64_t maxSteps)
@@ -18,9 +24,9 @@ VecGameCore::VecGameCore(std::size_t count, std::uint64_t seed, gen::RefillLengt
         games_.push_back(nextGame());
 }
 
-GameCore VecGameCore::nextGame() {
+Position VecGameCore::nextGame() {
     gen::GeneratedGame game = generator_.next();
-    return GameCore(game.board, std::move(game.refill));
+    return Position(game.board, std::move(game.refill));
 }
 
 void VecGameCore::reset(std::optional<std::uint64_t> seed, std::uint8_t* boards) {
@@ -39,7 +45,7 @@ void VecGameCore::reset(std::optional<std::uint64_t> seed, std::uint8_t* boards)
 void VecGameCore::step(const std::vector<Move>& moves, const StepOutput& out) {
     fresh_ = false;
     for (std::size_t i = 0; i < games_.size(); ++i) {
-        GameCore& game = games_[i];
+        Position& game = games_[i];
         std::int32_t points = 0;
         bool endless = false;
         try {
@@ -71,7 +77,8 @@ void VecGameCore::writeBoards(std::uint8_t* boards) const {
 
 void VecGameCore::writeValidMoveMask(bool* mask) const {
     for (std::size_t g = 0; g < games_.size(); ++g)
-        games_[g].writeValidMoveMask(mask + g * kNeighbourExchangeCount);
+        games_[g].writeValidMoveMask(std::span<bool, kNeighbourExchangeCount>(
+            mask + g * kNeighbourExchangeCount, kNeighbourExchangeCount));
 }
 
 }  // namespace glimmo::python
