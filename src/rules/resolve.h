@@ -46,7 +46,7 @@ std::string endlessCascadeMessage(std::int32_t maxWaves);
 // resolveMoveWithinWaves, handing every wave that found triples to
 // onWave(marks, wavePoints, boardAfter) once its stones have fallen and the
 // refill has come in. The one loop of a move's resolution: the judge's, the
-// record replay's and the Python module's.
+// record replay's and the game position's (rules/position.h).
 template <typename OnWave>
 std::int32_t resolveMoveWaveByWave(Board& board, RefillColumns& refill, const Move& move,
                                    std::int32_t maxWaves, OnWave&& onWave) {
