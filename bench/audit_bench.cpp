@@ -69,8 +69,7 @@ std::string makeRecord(std::int32_t turns) {
         if (!hasValidMove(board)) {
             break;
         }
-        record += headerLine(remaining) + boardText(board) +
-                  runTimeLine(12) + moveLine(move);
+        record += headerLine(remaining) + boardText(board) + runTimeLine(12) + moveLine(move);
         const std::int32_t points = resolveMove(board, refill, move);
         total += points;
         record += pointsLine(points, total);

@@ -75,8 +75,8 @@ SummaryDifference differs(const SummaryLine& line, std::string expected) {
     } else {
         expected += '\n';
     }
-    return {line.number, "expected '" + shownLine(expected) + "', found '" +
-                             shownLine(found) + "'"};
+    return {line.number,
+            "expected '" + shownLine(expected) + "', found '" + shownLine(found) + "'"};
 }
 
 std::optional<SummaryDifference> checkLine(const SummaryLine& line, const std::string& expected) {
