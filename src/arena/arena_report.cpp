@@ -1,6 +1,7 @@
 #include "arena/arena_report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -49,41 +50,7 @@ std::string medianText(double value) {
 }
 
 void countEnd(PlayerStanding& standing, const GameResult& result) {
-    if (result.end == "moves") {
-        ++standing.movesUsedUp;
-    } else if (result.end == "no-valid-move") {
-        ++standing.noValidMove;
-    } else {
-        switch (classifyError(result.message)) {
-            case ErrorKind::TimeLimit:
-                ++standing.timeLimit;
-                break;
-            case ErrorKind::MissingOutput:
-                ++standing.missingOutput;
-                break;
-            case ErrorKind::BadMoveLine:
-                ++standing.badMoveLine;
-                break;
-            case ErrorKind::ScoredNothing:
-                ++standing.scoredNothing;
-                break;
-            case ErrorKind::EndlessCascade:
-                ++standing.endlessCascade;
-                break;
-            case ErrorKind::Other:
-                ++standing.otherErrors;
-                break;
-            case ErrorKind::JudgeHung:
-                ++standing.judgeKilled;
-                break;
-            case ErrorKind::BadRecord:
-                ++standing.badRecord;
-                break;
-            case ErrorKind::AuditRejected:
-                ++standing.auditRejected;
-                break;
-        }
-    }
+    ++standing.ends[static_cast<std::size_t>(gameEndOf(result.end, result.message))];
 }
 
 PlayerStanding standingOf(const PlayerTally& tally) {
@@ -95,53 +62,70 @@ PlayerStanding standingOf(const PlayerTally& tally) {
 }
 
 // The columns of every format, in order: header and the value's text.
-std::vector<std::pair<std::string, std::string>> columnsOf(const PlayerStanding& s) {
-    std::vector<std::pair<std::string, std::string>> columns = {
-        {"rank", std::to_string(s.rank)},
-        {"player", s.player},
-        {"games", std::to_string(s.games)},
-        {"mean_points", fixed(s.meanPoints, 2)},
-        {"median_points", medianText(s.medianPoints)},
-        {"min_points", std::to_string(s.minPoints)},
-        {"max_points", std::to_string(s.maxPoints)},
-        {"mean_moves", fixed(s.meanMoves, 2)},
-        {"moves_used_up", std::to_string(s.movesUsedUp)},
-        {"no_valid_move", std::to_string(s.noValidMove)},
-        {"time_limit", std::to_string(s.timeLimit)},
-        {"missing_output", std::to_string(s.missingOutput)},
-        {"bad_move_line", std::to_string(s.badMoveLine)},
-        {"scored_nothing", std::to_string(s.scoredNothing)},
-        {"endless_cascade", std::to_string(s.endlessCascade)},
-        {"other_errors", std::to_string(s.otherErrors)},
-        {"max_run_ms", std::to_string(s.maxRunMs)},
-        {"judge_killed", std::to_string(s.judgeKilled)},
-        {"bad_record", std::to_string(s.badRecord)},
-        {"audit_rejected", std::to_string(s.auditRejected)},
+// One column of every format: its csv and json name, its table heading, and
+// the value's text.
+struct Column {
+    std::string name;
+    std::string heading;
+    std::string value;
+    nlohmann::ordered_json json;  // the value as a JSON number (a name as a string)
+};
+
+// A mean as the csv and the table show it, and the same rounded value as a
+// JSON number: the double nearest to the shown decimal.
+Column meanColumn(std::string name, std::string heading, double mean) {
+    const std::string shown = fixed(mean, 2);
+    double rounded = 0;
+    std::from_chars(shown.data(), shown.data() + shown.size(), rounded);
+    return {std::move(name), std::move(heading), shown, rounded};
+}
+
+Column countColumn(std::string name, std::string heading, std::int64_t count) {
+    return {std::move(name), std::move(heading), std::to_string(count), count};
+}
+
+// The columns of every format, in order. The endings come in the order of
+// their table; the judge's before the longest run, the arena's own after it.
+std::vector<Column> columnsOf(const PlayerStanding& s) {
+    std::vector<Column> columns = {
+        countColumn("rank", "rank", s.rank),
+        {"player", "player", s.player, s.player},
+        countColumn("games", "games", static_cast<std::int64_t>(s.games)),
+        meanColumn("mean_points", "mean", s.meanPoints),
+        {"median_points", "median", medianText(s.medianPoints), s.medianPoints},
+        countColumn("min_points", "min", s.minPoints),
+        countColumn("max_points", "max", s.maxPoints),
+        meanColumn("mean_moves", "moves", s.meanMoves),
     };
+    for (const record::GameEndNames& end : record::kGameEnds) {
+        if (end.end == record::GameEnd::JudgeKilled) {
+            columns.push_back(countColumn("max_run_ms", "max-run-ms", s.maxRunMs));
+        }
+        if (!end.column.empty()) {
+            columns.push_back(countColumn(std::string(end.column), std::string(end.heading),
+                                          static_cast<std::int64_t>(s.ended(end.end))));
+        }
+    }
     if (s.auditFailures) {
-        columns.emplace_back("audit_failures", std::to_string(*s.auditFailures));
+        columns.push_back(countColumn("audit_failures", "audit-failed",
+                                      static_cast<std::int64_t>(*s.auditFailures)));
     }
     return columns;
 }
 
-// Short headers for the table, in the order of columnsOf.
-const std::vector<std::string>& tableHeaders() {
-    static const std::vector<std::string> headers = {
-        "rank",    "player",  "games",      "mean",     "median",     "min",      "max",
-        "moves",   "used-up", "no-move",    "time-out", "no-output",  "bad-line", "no-triple",
-        "cascade", "other",   "max-run-ms", "hung",     "bad-record", "rejected", "audit-failed"};
-    return headers;
-}
-
 void writeTable(const std::vector<PlayerStanding>& standings, std::ostream& out) {
     std::vector<std::vector<std::string>> rows;
-    const std::size_t width =
-        standings.empty() ? tableHeaders().size() - 1 : columnsOf(standings.front()).size();
-    rows.emplace_back(tableHeaders().begin(), tableHeaders().begin() + width);
+    std::vector<std::string> headings;
+    for (const Column& column :
+         columnsOf(standings.empty() ? PlayerStanding{} : standings.front())) {
+        headings.push_back(column.heading);
+    }
+    const std::size_t width = headings.size();
+    rows.push_back(std::move(headings));
     for (const auto& standing : standings) {
         std::vector<std::string> row;
-        for (auto& [name, value] : columnsOf(standing)) {
-            row.push_back(value);
+        for (const Column& column : columnsOf(standing)) {
+            row.push_back(column.value);
         }
         rows.push_back(std::move(row));
     }
@@ -173,13 +157,13 @@ void writeCsv(const std::vector<PlayerStanding>& standings, std::ostream& out) {
         const auto columns = columnsOf(standing);
         if (first) {
             for (std::size_t i = 0; i < columns.size(); ++i) {
-                out << (i ? "," : "") << columns[i].first;
+                out << (i ? "," : "") << columns[i].name;
             }
             out << '\n';
             first = false;
         }
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            out << (i ? "," : "") << csvField(columns[i].second);
+            out << (i ? "," : "") << csvField(columns[i].value);
         }
         out << '\n';
     }
@@ -192,16 +176,8 @@ void writeJson(const std::vector<PlayerStanding>& standings, std::ostream& out) 
     nlohmann::ordered_json players = nlohmann::ordered_json::array();
     for (const auto& standing : standings) {
         nlohmann::ordered_json player;
-        for (auto& [name, value] : columnsOf(standing)) {
-            if (name == "player") {
-                player[name] = value;
-            } else if (name == "mean_points" || name == "mean_moves") {
-                player[name] = std::stod(value);
-            } else if (name == "median_points") {
-                player[name] = standing.medianPoints;
-            } else {
-                player[name] = std::stoll(value);
-            }
+        for (Column& column : columnsOf(standing)) {
+            player[column.name] = std::move(column.json);
         }
         players.push_back(std::move(player));
     }
@@ -425,7 +401,8 @@ void writeReport(const std::vector<PlayerStanding>& standings, ReportFormat form
 
 bool anyAuditFailed(const std::vector<PlayerStanding>& standings) {
     return std::any_of(standings.begin(), standings.end(), [](const PlayerStanding& standing) {
-        return standing.auditRejected > 0 || standing.auditFailures.value_or(0) > 0;
+        return standing.ended(record::GameEnd::AuditRejected) > 0 ||
+               standing.auditFailures.value_or(0) > 0;
     });
 }
 

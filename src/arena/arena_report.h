@@ -4,6 +4,7 @@
 // games ended. Built from the results of one directory or of the shards of one
 // arena merged.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "arena/arena_plan.h"
 #include "arena/game_result.h"
+#include "record/endings.h"
 
 namespace glimmo::arena {
 
@@ -25,19 +27,13 @@ struct PlayerStanding {
     std::int32_t minPoints = 0;
     std::int32_t maxPoints = 0;
     double meanMoves = 0;
-    std::size_t movesUsedUp = 0;
-    std::size_t noValidMove = 0;
-    std::size_t timeLimit = 0;
-    std::size_t missingOutput = 0;
-    std::size_t badMoveLine = 0;
-    std::size_t scoredNothing = 0;
-    std::size_t endlessCascade = 0;
-    std::size_t otherErrors = 0;
+    // The games that ended each way, by record::GameEnd (NoMove, the record's
+    // own, stays 0: the summary tells its two kinds apart).
+    std::array<std::size_t, record::kGameEndCount> ends{};
     std::int64_t maxRunMs = 0;
-    std::size_t judgeKilled = 0;               // judges the arena killed for running too long
-    std::size_t badRecord = 0;                 // records that could not be read safely
-    std::size_t auditRejected = 0;             // games whose record failed the arena's audit
     std::optional<std::size_t> auditFailures;  // when the records were audited
+
+    std::size_t ended(record::GameEnd end) const { return ends[static_cast<std::size_t>(end)]; }
 };
 
 // One game's points; the game is told by its number in ArenaResults::games.

@@ -396,12 +396,12 @@ private:
         ++outcome_.finishedHere;
         ++counts_.done;
         ++counts_.doneHere;
-        counts_.errors += result.end == "error" ? 1 : 0;
+        counts_.errors += result.end == kEndError ? 1 : 0;
     }
 
     GameResult hungResult() const {
         GameResult result;
-        result.end = "error";
+        result.end = kEndError;
         result.message = judgeHungMessage(bound_);
         return result;
     }
@@ -411,7 +411,7 @@ private:
     // scores nothing.
     GameResult judgedResult(const RunningGame& game, const Game& played) const {
         GameResult result;
-        result.end = "error";
+        result.end = kEndError;
         const auto summary = parseJudgeSummary(game.keptOutput.text());
         if (summary) {
             result.end = summary->end;
@@ -437,7 +437,7 @@ private:
 
     static GameResult failedResult(const std::string& message) {
         GameResult result;
-        result.end = "error";
+        result.end = kEndError;
         result.message = message;
         return result;
     }

@@ -27,7 +27,7 @@ void FinishedPairs::add(const GameResult& result) {
         return;
     }
     finished_[position] = true;
-    errors_ += result.end == "error" ? 1 : 0;
+    errors_ += result.end == kEndError ? 1 : 0;
 }
 
 bool FinishedPairs::contains(const Pair& pair) const { return finished_[pair.position]; }

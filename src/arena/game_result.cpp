@@ -147,7 +147,8 @@ bool readResultRecord(const std::vector<std::string>& fields, GameResult& result
     result.end = fields[2];
     result.message = fields[3];
     return !result.player.empty() && !result.game.empty() &&
-           (result.end == "moves" || result.end == "no-valid-move" || result.end == "error") &&
+           (result.end == kEndMovesUsedUp || result.end == kEndNoValidMove ||
+            result.end == kEndError) &&
            readNumber(fields[4], result.moves) && readNumber(fields[5], result.points) &&
            readNumber(fields[6], result.maxRunMs) && readNumber(fields[7], result.wallMs) &&
            readNumber(fields[8], result.judgeExit);

@@ -5,9 +5,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace glimmo::arena {
+
+// A game's `end`: the moves used up, no valid move left, or an error (whose
+// message tells which).
+inline constexpr std::string_view kEndMovesUsedUp = "moves";
+inline constexpr std::string_view kEndNoValidMove = "no-valid-move";
+inline constexpr std::string_view kEndError = "error";
 
 struct GameResult {
     std::string player;

@@ -66,11 +66,11 @@ std::optional<JudgeSummary> parseJudgeSummary(const std::string& output) {
         const std::string_view message = lines[0].substr(at);
         summary.message = std::string(message);
         if (message == kMovesUsedUpMessage) {
-            summary.end = "moves";
+            summary.end = kEndMovesUsedUp;
         } else if (message == kNoValidMoveMessage) {
-            summary.end = "no-valid-move";
+            summary.end = kEndNoValidMove;
         } else if (startsWith(message, kFailureEndPrefix)) {
-            summary.end = "error";
+            summary.end = kEndError;
         } else {
             continue;
         }
@@ -79,38 +79,49 @@ std::optional<JudgeSummary> parseJudgeSummary(const std::string& output) {
     return std::nullopt;
 }
 
-ErrorKind classifyError(const std::string& message) {
+record::GameEnd classifyError(const std::string& message) {
+    using record::GameEnd;
     std::string_view text = message;
     if (startsWith(text, kJudgeHungPrefix)) {
-        return ErrorKind::JudgeHung;
+        return GameEnd::JudgeKilled;
     }
     if (startsWith(text, kBadRecordPrefix)) {
-        return ErrorKind::BadRecord;
+        return GameEnd::BadRecord;
     }
     if (startsWith(text, kAuditRejectedPrefix)) {
-        return ErrorKind::AuditRejected;
+        return GameEnd::AuditRejected;
     }
     if (startsWith(text, kFailureEndPrefix)) {
         text.remove_prefix(kFailureEndPrefix.size());
     }
     if (startsWith(text, texts::kTimeLimitPrefix)) {
-        return ErrorKind::TimeLimit;
+        return GameEnd::TimeLimit;
     }
     if (text == texts::kNoOutputFile) {
-        return ErrorKind::MissingOutput;
+        return GameEnd::MissingOutput;
     }
     if (text == texts::kNoMoveLine || text == texts::kNotFourNumbers ||
         text == texts::kMoreThanFourNumbers || startsWith(text, texts::kBadRowPrefix) ||
         startsWith(text, texts::kBadColumnPrefix)) {
-        return ErrorKind::BadMoveLine;
+        return GameEnd::BadMoveLine;
     }
     if (text == texts::kScoredNothing) {
-        return ErrorKind::ScoredNothing;
+        return GameEnd::ScoredNothing;
     }
     if (startsWith(text, texts::kEndlessCascadePrefix)) {
-        return ErrorKind::EndlessCascade;
+        return GameEnd::EndlessCascade;
     }
-    return ErrorKind::Other;
+    return GameEnd::OtherError;
+}
+
+record::GameEnd gameEndOf(std::string_view end, const std::string& message) {
+    if (end == kEndMovesUsedUp) {
+        return record::GameEnd::MovesUsedUp;
+    }
+    if (end == kEndNoValidMove) {
+        return record::GameEnd::NoValidMove;
+    }
+    return classifyError(message);
 }
 
 std::int64_t longestRunMs(const std::string& record, const std::string& endMessage) {

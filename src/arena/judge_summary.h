@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "arena/game_result.h"
+#include "record/endings.h"
 
 namespace glimmo::arena {
 
@@ -21,19 +25,14 @@ struct JudgeSummary {
 // output does not end with one.
 std::optional<JudgeSummary> parseJudgeSummary(const std::string& output);
 
-// How an error ended a game, told by the judge's end message.
-enum class ErrorKind {
-    TimeLimit,       // the player ran longer than the limit
-    MissingOutput,   // the player left no vystup.txt
-    BadMoveLine,     // vystup.txt empty, or its first line not a move
-    ScoredNothing,   // the move makes no triple
-    EndlessCascade,  // the move's cascade does not end
-    Other,           // anything else (a bad game file, files that cannot be written)
-    JudgeHung,       // the arena killed a judge that did not finish in time
-    BadRecord,       // zaznam.txt could not be read safely (a link, not a regular file, ...)
-    AuditRejected,   // the record did not pass its audit against the game and the summary
-};
-ErrorKind classifyError(const std::string& message);
+// How an error ended a game, told by its end message (the judge's, or one of
+// the arena's own): TimeLimit, MissingOutput, BadMoveLine, ScoredNothing,
+// EndlessCascade, JudgeKilled, BadRecord, AuditRejected, or OtherError for
+// anything else (a bad game file, files that cannot be written).
+record::GameEnd classifyError(const std::string& message);
+
+// How a game of results.csv ended, by its `end` and its message.
+record::GameEnd gameEndOf(std::string_view end, const std::string& message);
 
 // The longest run of the game: the largest run time of the record's run time
 // lines, or the run time of an end message telling of a run over the time limit

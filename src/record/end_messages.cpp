@@ -87,8 +87,7 @@ bool failureFits(Ending ending, std::string_view failure) {
             return failure == texts::kScoredNothing;
         case Ending::EndlessCascade:
             return failure == endlessCascadeMessage(kMaxWaves);
-        case Ending::MovesUsedUp:
-        case Ending::NoValidMove:
+        default:  // the normal ends, and those the record model never gives
             break;
     }
     return false;
@@ -108,22 +107,10 @@ std::optional<std::int64_t> timeLimitRunMs(std::string_view message) {
 }
 
 std::string_view endingName(Ending ending, bool summaryChecked) {
-    switch (ending) {
-        case Ending::MovesUsedUp:
-            return "moves used up";
-        case Ending::NoValidMove:
-            return "no valid move left";
-        case Ending::TimeLimit:
-            return summaryChecked ? "player over the time limit"
-                                  : "cut short: the time limit or a stopped judge";
-        case Ending::NoMove:
-            return "no move read from vystup.txt";
-        case Ending::ScoredNothing:
-            return "move scored nothing";
-        case Ending::EndlessCascade:
-            return "endless cascade";
+    if (ending == Ending::TimeLimit && !summaryChecked) {
+        return "cut short: the time limit or a stopped judge";
     }
-    return "unknown";
+    return namesOf(ending).words;
 }
 
 bool endMessageFits(Ending ending, std::string_view message, bool noTurn) {
@@ -155,6 +142,8 @@ std::string expectedEndMessage(Ending ending, bool noTurn) {
             return failure + std::string(texts::kScoredNothing);
         case Ending::EndlessCascade:
             return failure + endlessCascadeMessage(kMaxWaves);
+        default:  // the record model never gives the others
+            break;
     }
     return "";
 }

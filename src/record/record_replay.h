@@ -17,20 +17,21 @@
 #include <string>
 #include <vector>
 
+#include "record/endings.h"
 #include "rules/board.h"
 #include "rules/resolve.h"
 
 namespace glimmo::record {
 
-// How a recorded game ended, as far as the record and the rules tell.
-enum class Ending {
-    MovesUsedUp,     // the moves left reached zero (or the move count was below 1)
-    NoValidMove,     // no scoring exchange of neighbours left at the start of a turn
-    TimeLimit,       // the last turn stops after its board: the run took too long
-    NoMove,          // stops after its run time: vystup.txt missing, empty or refused
-    ScoredNothing,   // stops after its move: the move scores nothing
-    EndlessCascade,  // stops after its move: the cascade does not end within the wave bound
-};
+// How a recorded game ended, as far as the record and the rules tell: one of
+// MovesUsedUp (the moves left reached zero, or the move count was below 1),
+// NoValidMove (no scoring exchange of neighbours at the start of a turn),
+// TimeLimit (the last turn stops after its board: the run took too long, or
+// the judge was stopped while it ran), NoMove (stops after its run time:
+// vystup.txt missing, empty or refused), ScoredNothing (stops after its move:
+// the move scores nothing) and EndlessCascade (stops after its move: the
+// cascade does not end within the wave bound).
+using Ending = GameEnd;
 
 // One wave of a move's cascade.
 struct Wave {

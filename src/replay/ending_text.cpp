@@ -17,52 +17,41 @@ std::string turnFailed(std::int32_t turn, const std::string& what) {
 }  // namespace
 
 EndingText endingText(record::Ending ending, std::int32_t lastTurn) {
+    const std::string happened(record::namesOf(ending).sentence);
     switch (ending) {
         case record::Ending::MovesUsedUp:
             return {std::string(texts::kMovesUsedUp), ""};
         case record::Ending::NoValidMove:
             return {std::string(texts::kNoValidMove), ""};
         case record::Ending::TimeLimit:
+            // The record stops after the board either way: the summary alone
+            // could tell a run over the limit from a judge that was stopped.
             return {kErrorPrefix +
                         std::string(
                             texts::kTimeLimitPrefix.substr(0, texts::kTimeLimitPrefix.size() - 2)) +
                         " (the record "
                         "does not hold the time measured), or the judge was stopped.",
                     turnFailed(lastTurn,
-                               "the record stops after the board: the player ran longer than "
-                               "5000 ms, or the judge was stopped while it ran (the record "
-                               "cannot tell which).")};
+                               "the record stops after the board: the player ran longer than " +
+                                   std::to_string(texts::kTimeLimitMs) +
+                                   " ms, or the judge was stopped while it ran (the record "
+                                   "cannot tell which).")};
         case record::Ending::NoMove:
             return {kErrorPrefix +
                         "(the record does not tell which: vystup.txt was missing, "
                         "empty, or its move line was refused)",
-                    turnFailed(lastTurn, "no move could be read from vystup.txt.")};
+                    turnFailed(lastTurn, happened)};
         case record::Ending::ScoredNothing:
             return {kErrorPrefix + std::string(texts::kScoredNothing),
-                    turnFailed(lastTurn, "the move makes no triple.")};
+                    turnFailed(lastTurn, happened)};
         case record::Ending::EndlessCascade:
             return {kErrorPrefix + endlessCascadeMessage(kMaxWaves),
-                    turnFailed(lastTurn, "the cascade of the move does not end.")};
+                    turnFailed(lastTurn, happened)};
+        default:  // the record model never gives the others
+            return {};
     }
-    return {};
 }
 
-const char* endingName(record::Ending ending) {
-    switch (ending) {
-        case record::Ending::MovesUsedUp:
-            return "moves-used-up";
-        case record::Ending::NoValidMove:
-            return "no-valid-move";
-        case record::Ending::TimeLimit:
-            return "time-limit";
-        case record::Ending::NoMove:
-            return "no-move";
-        case record::Ending::ScoredNothing:
-            return "scored-nothing";
-        case record::Ending::EndlessCascade:
-            return "endless-cascade";
-    }
-    return "";
-}
+const char* endingName(record::Ending ending) { return record::namesOf(ending).slug.data(); }
 
 }  // namespace glimmo::replay

@@ -41,19 +41,19 @@ TEST(ArenaReportTest, PlayersRankedByMeanPointsWithTheirFigures) {
     EXPECT_EQ(standings[0].rank, 1);
     EXPECT_DOUBLE_EQ(standings[0].meanPoints, 28.5);
     EXPECT_DOUBLE_EQ(standings[0].medianPoints, 28.5);
-    EXPECT_EQ(standings[0].badMoveLine, 1u);
+    EXPECT_EQ(standings[0].ended(record::GameEnd::BadMoveLine), 1u);
     EXPECT_EQ(standings[1].player, "b");
     EXPECT_DOUBLE_EQ(standings[1].meanPoints, 15);
     EXPECT_DOUBLE_EQ(standings[1].medianPoints, 15);  // of 0 10 20 30
     EXPECT_EQ(standings[1].minPoints, 0);
     EXPECT_EQ(standings[1].maxPoints, 30);
-    EXPECT_EQ(standings[1].movesUsedUp, 3u);
-    EXPECT_EQ(standings[1].noValidMove, 1u);
-    EXPECT_EQ(standings[2].endlessCascade, 1u);
-    EXPECT_EQ(standings[3].judgeKilled, 1u);
-    EXPECT_EQ(standings[3].badRecord, 1u);
-    EXPECT_EQ(standings[3].auditRejected, 2u);
-    EXPECT_EQ(standings[3].otherErrors, 0u);
+    EXPECT_EQ(standings[1].ended(record::GameEnd::MovesUsedUp), 3u);
+    EXPECT_EQ(standings[1].ended(record::GameEnd::NoValidMove), 1u);
+    EXPECT_EQ(standings[2].ended(record::GameEnd::EndlessCascade), 1u);
+    EXPECT_EQ(standings[3].ended(record::GameEnd::JudgeKilled), 1u);
+    EXPECT_EQ(standings[3].ended(record::GameEnd::BadRecord), 1u);
+    EXPECT_EQ(standings[3].ended(record::GameEnd::AuditRejected), 2u);
+    EXPECT_EQ(standings[3].ended(record::GameEnd::OtherError), 0u);
     EXPECT_TRUE(anyAuditFailed(standings));
     EXPECT_FALSE(anyAuditFailed({standings[0], standings[1]}));
 

@@ -12,6 +12,8 @@
 namespace glimmo::arena {
 namespace {
 
+using record::GameEnd;
+
 const std::string kUsedUp = "Hra byla ukoncena po vycerpani poctu tahu.";
 const std::string kNoMove = "Hra byla ukoncena, protoze nejsou k dispozici zadne platne tahy.";
 const std::string kError = "Hra byla ukoncena z duvodu chyby: ";
@@ -61,36 +63,36 @@ TEST(JudgeSummaryTest, ClosingSummaries) {
 }
 
 TEST(JudgeSummaryTest, ErrorKindsFromTheEndMessage) {
-    const std::vector<std::pair<std::string, ErrorKind>> cases = {
-        {"Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: 5013ms!", ErrorKind::TimeLimit},
-        {"Nelze otevrit soubor vystup.txt, zvoleny prikaz ho nevytvoril!",
-         ErrorKind::MissingOutput},
-        {"Nelze nacist radek s popisem tahu!", ErrorKind::BadMoveLine},
-        {"Radek s popisem tahu neobsahuje 4 kladna cisla!", ErrorKind::BadMoveLine},
-        {"Radek s popisem tahu obsahuje vice nez 4 cisla!", ErrorKind::BadMoveLine},
-        {"Popis tahu obsahuje neplatnou souradnici radku '9'!", ErrorKind::BadMoveLine},
-        {"Popis tahu obsahuje neplatnou souradnici sloupce '-1'!", ErrorKind::BadMoveLine},
-        {"Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!", ErrorKind::ScoredNothing},
-        {"Vyhodnoceni tahu neskoncilo ani po 1000000 vlnach!", ErrorKind::EndlessCascade},
-        {"Nelze odstranit soubor vystup.txt pred spustenim zvoleneho prikazu!", ErrorKind::Other},
-        {"Nelze otevrit soubor zaznam.txt pro zapis!", ErrorKind::Other},
+    const std::vector<std::pair<std::string, record::GameEnd>> cases = {
+        {"Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: 5013ms!", GameEnd::TimeLimit},
+        {"Nelze otevrit soubor vystup.txt, zvoleny prikaz ho nevytvoril!", GameEnd::MissingOutput},
+        {"Nelze nacist radek s popisem tahu!", GameEnd::BadMoveLine},
+        {"Radek s popisem tahu neobsahuje 4 kladna cisla!", GameEnd::BadMoveLine},
+        {"Radek s popisem tahu obsahuje vice nez 4 cisla!", GameEnd::BadMoveLine},
+        {"Popis tahu obsahuje neplatnou souradnici radku '9'!", GameEnd::BadMoveLine},
+        {"Popis tahu obsahuje neplatnou souradnici sloupce '-1'!", GameEnd::BadMoveLine},
+        {"Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!", GameEnd::ScoredNothing},
+        {"Vyhodnoceni tahu neskoncilo ani po 1000000 vlnach!", GameEnd::EndlessCascade},
+        {"Nelze odstranit soubor vystup.txt pred spustenim zvoleneho prikazu!",
+         GameEnd::OtherError},
+        {"Nelze otevrit soubor zaznam.txt pro zapis!", GameEnd::OtherError},
     };
     for (const auto& [message, kind] : cases) {
         EXPECT_EQ(classifyError(kError + message), kind) << message;
     }
-    EXPECT_EQ(classifyError(""), ErrorKind::Other);
+    EXPECT_EQ(classifyError(""), GameEnd::OtherError);
 }
 
 TEST(JudgeSummaryTest, TheArenasOwnErrorKinds) {
     using namespace std::chrono_literals;
     EXPECT_EQ(judgeHungMessage(12s), "arena: the judge did not finish within 12 s");
     EXPECT_EQ(judgeHungMessage(1500ms), "arena: the judge did not finish within 1500 ms");
-    const std::vector<std::pair<std::string, ErrorKind>> cases = {
-        {judgeHungMessage(6060s), ErrorKind::JudgeHung},
-        {badRecordMessage("zaznam.txt is a symbolic link"), ErrorKind::BadRecord},
-        {auditRejectedMessage("zaznam.txt:3: expected 'a', found 'b'"), ErrorKind::AuditRejected},
+    const std::vector<std::pair<std::string, record::GameEnd>> cases = {
+        {judgeHungMessage(6060s), GameEnd::JudgeKilled},
+        {badRecordMessage("zaznam.txt is a symbolic link"), GameEnd::BadRecord},
+        {auditRejectedMessage("zaznam.txt:3: expected 'a', found 'b'"), GameEnd::AuditRejected},
         // The judge's messages are never taken for the arena's.
-        {kError + "arena: the judge did not finish within 1 s", ErrorKind::Other},
+        {kError + "arena: the judge did not finish within 1 s", GameEnd::OtherError},
     };
     for (const auto& [message, kind] : cases) {
         EXPECT_EQ(classifyError(message), kind) << message;
