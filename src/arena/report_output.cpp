@@ -1,0 +1,168 @@
+#include "arena/report_output.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "arena/game_result.h"
+
+namespace glimmo::arena {
+
+namespace {
+
+std::string fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// The median as text: a whole number, or one ending in .5.
+std::string medianText(double value) {
+    return value == static_cast<double>(static_cast<std::int64_t>(value))
+               ? std::to_string(static_cast<std::int64_t>(value))
+               : fixed(value, 1);
+}
+
+// One column of every format: its csv and json name, its table heading, and
+// the value's text.
+struct Column {
+    std::string name;
+    std::string heading;
+    std::string value;
+    nlohmann::ordered_json json;  // the value as a JSON number (a name as a string)
+};
+
+// A mean as the csv and the table show it, and the same rounded value as a
+// JSON number: the double nearest to the shown decimal.
+Column meanColumn(std::string name, std::string heading, double mean) {
+    const std::string shown = fixed(mean, 2);
+    double rounded = 0;
+    std::from_chars(shown.data(), shown.data() + shown.size(), rounded);
+    return {std::move(name), std::move(heading), shown, rounded};
+}
+
+Column countColumn(std::string name, std::string heading, std::int64_t count) {
+    return {std::move(name), std::move(heading), std::to_string(count), count};
+}
+
+// The columns of every format, in order. The endings come in the order of
+// their table; the judge's before the longest run, the arena's own after it.
+std::vector<Column> columnsOf(const PlayerStanding& s) {
+    std::vector<Column> columns = {
+        countColumn("rank", "rank", s.rank),
+        {"player", "player", s.player, s.player},
+        countColumn("games", "games", static_cast<std::int64_t>(s.games)),
+        meanColumn("mean_points", "mean", s.meanPoints),
+        {"median_points", "median", medianText(s.medianPoints), s.medianPoints},
+        countColumn("min_points", "min", s.minPoints),
+        countColumn("max_points", "max", s.maxPoints),
+        meanColumn("mean_moves", "moves", s.meanMoves),
+    };
+    for (const record::GameEndNames& end : record::kGameEnds) {
+        if (end.end == record::GameEnd::JudgeKilled) {
+            columns.push_back(countColumn("max_run_ms", "max-run-ms", s.maxRunMs));
+        }
+        if (!end.column.empty()) {
+            columns.push_back(countColumn(std::string(end.column), std::string(end.heading),
+                                          static_cast<std::int64_t>(s.ended(end.end))));
+        }
+    }
+    if (s.auditFailures) {
+        columns.push_back(countColumn("audit_failures", "audit-failed",
+                                      static_cast<std::int64_t>(*s.auditFailures)));
+    }
+    return columns;
+}
+
+void writeTable(const std::vector<PlayerStanding>& standings, std::ostream& out) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> headings;
+    for (const Column& column :
+         columnsOf(standings.empty() ? PlayerStanding{} : standings.front())) {
+        headings.push_back(column.heading);
+    }
+    const std::size_t width = headings.size();
+    rows.push_back(std::move(headings));
+    for (const auto& standing : standings) {
+        std::vector<std::string> row;
+        for (const Column& column : columnsOf(standing)) {
+            row.push_back(column.value);
+        }
+        rows.push_back(std::move(row));
+    }
+    std::vector<std::size_t> widths(width, 0);
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < width; ++i) {
+            widths[i] = std::max(widths[i], row[i].size());
+        }
+    }
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < width; ++i) {
+            const std::string padding(widths[i] - row[i].size(), ' ');
+            line += i == 1 ? row[i] + padding : padding + row[i];  // names left, numbers right
+            if (i + 1 < width) {
+                line += "  ";
+            }
+        }
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+        }
+        out << line << '\n';
+    }
+}
+
+void writeCsv(const std::vector<PlayerStanding>& standings, std::ostream& out) {
+    bool first = true;
+    for (const auto& standing : standings) {
+        const auto columns = columnsOf(standing);
+        if (first) {
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                out << (i ? "," : "") << columns[i].name;
+            }
+            out << '\n';
+            first = false;
+        }
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            out << (i ? "," : "") << csvField(columns[i].value);
+        }
+        out << '\n';
+    }
+    if (first) {
+        out << "rank,player,games,mean_points,median_points,min_points,max_points,mean_moves\n";
+    }
+}
+
+void writeJson(const std::vector<PlayerStanding>& standings, std::ostream& out) {
+    nlohmann::ordered_json players = nlohmann::ordered_json::array();
+    for (const auto& standing : standings) {
+        nlohmann::ordered_json player;
+        for (Column& column : columnsOf(standing)) {
+            player[column.name] = std::move(column.json);
+        }
+        players.push_back(std::move(player));
+    }
+    out << nlohmann::ordered_json{{"players", players}}.dump(2) << '\n';
+}
+
+}  // namespace
+
+void writeReport(const std::vector<PlayerStanding>& standings, ReportFormat format,
+                 std::ostream& out) {
+    switch (format) {
+        case ReportFormat::Table:
+            writeTable(standings, out);
+            break;
+        case ReportFormat::Csv:
+            writeCsv(standings, out);
+            break;
+        case ReportFormat::Json:
+            writeJson(standings, out);
+            break;
+    }
+}
+
+}  // namespace glimmo::arena
