@@ -1,6 +1,7 @@
 #include "replay/page_data.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "replay/ending_text.h"
@@ -37,22 +38,19 @@ void appendField(std::string& list, const std::string& field) {
     list += field;
 }
 
-std::string refillJson(const RefillColumns& refill) {
-    std::string out = "[";
-    for (std::size_t c = 0; c < refill.size(); ++c) {
-        // Only the first kDealtColourCount colours are ever dealt.
+// Only the first kDealtColourCount colours of a line are ever dealt.
+nlohmann::ordered_json refillLines(const RefillColumns& refill) {
+    nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+    for (const RefillColumn& column : refill) {
         std::string digits;
         const std::size_t dealt =
-            std::min(refill[c].sequence.size(), static_cast<std::size_t>(kDealtColourCount));
+            std::min(column.sequence.size(), static_cast<std::size_t>(kDealtColourCount));
         for (std::size_t i = 0; i < dealt; ++i) {
-            digits += static_cast<char>('0' + refill[c].sequence[i]);
+            digits += static_cast<char>('0' + column.sequence[i]);
         }
-        if (c != 0) {
-            out += ',';
-        }
-        out += jsonString(digits);
+        lines.push_back(digits);
     }
-    return out + "]";
+    return lines;
 }
 
 }  // namespace
@@ -98,36 +96,32 @@ void PageData::addTurn(const record::Turn& turn) {
 
 std::string PageData::json(const PageFacts& facts) const {
     const EndingText ending = endingText(facts.ending, turns_);
-    std::string out = "{";
-    const auto field = [&out](const char* name, const std::string& value) {
-        out += out.size() == 1 ? "" : ",";
-        out += '"';
-        out += name;
-        out += "\":";
-        out += value;
-    };
     std::string board;
     appendBoardDigits(board, start_);
-    field("title", jsonString(facts.title));
-    field("gameFile", jsonString(facts.gameFile));
-    field("recordFile", jsonString(facts.recordFile));
-    field("moveCount", std::to_string(facts.moveCount));
-    field("movesPlayed", std::to_string(facts.movesPlayed));
-    field("totalPoints", std::to_string(facts.points));
-    field("ending", jsonString(endingName(facts.ending)));
-    field("endMessage", jsonString(ending.message));
-    field("endReason", jsonString(ending.reason));
-    field("turns", std::to_string(turns_));
-    field("board", jsonString(board));
-    field("refill", refillJson(refill_));
-    field("every", std::to_string(kCheckpointEvery));
-    field("checkpoints", jsonString(checkpoints_));
-    field("moves", jsonString(moves_));
-    field("movePoints", jsonString(points_));
-    field("runTimes", jsonString(runTimes_));
-    field("timeLimitMs", std::to_string(texts::kTimeLimitMs));
-    field("maxWaves", std::to_string(kMaxWaves));
-    return out + "}";
+    // Texts are made valid UTF-8, which the JSON writer requires; the lists are ASCII.
+    // In this order, which keeps the short facts at the head of the page's data.
+    const nlohmann::ordered_json data = {
+        {"title", validUtf8(facts.title)},
+        {"gameFile", validUtf8(facts.gameFile)},
+        {"recordFile", validUtf8(facts.recordFile)},
+        {"moveCount", facts.moveCount},
+        {"movesPlayed", facts.movesPlayed},
+        {"totalPoints", facts.points},
+        {"ending", endingName(facts.ending)},
+        {"endMessage", validUtf8(ending.message)},
+        {"endReason", validUtf8(ending.reason)},
+        {"turns", turns_},
+        {"board", board},
+        {"refill", refillLines(refill_)},
+        {"every", kCheckpointEvery},
+        {"checkpoints", checkpoints_},
+        {"moves", moves_},
+        {"movePoints", points_},
+        {"runTimes", runTimes_},
+        {"timeLimitMs", texts::kTimeLimitMs},
+        {"maxWaves", kMaxWaves},
+    };
+    return scriptSafeJson(data.dump());
 }
 
 }  // namespace glimmo::replay

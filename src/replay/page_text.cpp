@@ -68,6 +68,21 @@ void appendUnicodeEscape(std::string& out, unsigned code) {
     }
 }
 
+// Appends one character, as a \u escape if it could end a <script> element, open
+// a comment there, or end a line of JavaScript.
+void appendScriptSafe(std::string& out, std::string_view character) {
+    if (character == "<" || character == ">" || character == "&" || character == "'" ||
+        character == "\x7F") {
+        appendUnicodeEscape(out, static_cast<unsigned char>(character[0]));
+    } else if (character == "\xE2\x80\xA8") {
+        appendUnicodeEscape(out, 0x2028);
+    } else if (character == "\xE2\x80\xA9") {
+        appendUnicodeEscape(out, 0x2029);
+    } else {
+        out += character;
+    }
+}
+
 }  // namespace
 
 std::string htmlText(std::string_view text) {
@@ -100,33 +115,40 @@ std::string htmlText(std::string_view text) {
     return out;
 }
 
+std::string validUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    forEachCharacter(
+        text, [&](char ch) { out += ch; }, [&](std::string_view character) { out += character; });
+    return out;
+}
+
 std::string jsonString(std::string_view text) {
     std::string out = "\"";
     out.reserve(text.size() + 2);
     forEachCharacter(
         text,
         [&](char ch) {
-            const auto code = static_cast<unsigned char>(ch);
             if (ch == '"' || ch == '\\') {
                 out += '\\';
                 out += ch;
-            } else if (code < 0x20 || code == 0x7F || ch == '<' || ch == '>' || ch == '&' ||
-                       ch == '\'') {
-                appendUnicodeEscape(out, code);
+            } else if (static_cast<unsigned char>(ch) < 0x20) {
+                appendUnicodeEscape(out, static_cast<unsigned char>(ch));
             } else {
-                out += ch;
+                appendScriptSafe(out, std::string_view(&ch, 1));
             }
         },
-        [&](std::string_view character) {
-            if (character == "\xE2\x80\xA8") {
-                appendUnicodeEscape(out, 0x2028);
-            } else if (character == "\xE2\x80\xA9") {
-                appendUnicodeEscape(out, 0x2029);
-            } else {
-                out += character;
-            }
-        });
+        [&](std::string_view character) { appendScriptSafe(out, character); });
     out += '"';
+    return out;
+}
+
+std::string scriptSafeJson(std::string_view json) {
+    std::string out;
+    out.reserve(json.size());
+    forEachCharacter(
+        json, [&](char ch) { appendScriptSafe(out, std::string_view(&ch, 1)); },
+        [&](std::string_view character) { appendScriptSafe(out, character); });
     return out;
 }
 

@@ -21,6 +21,14 @@ TEST_P(EscapeTest, HtmlTextAndJsonString) {
     EXPECT_EQ(jsonString(GetParam().text), GetParam().json);
 }
 
+// validUtf8 replaces what the escapes replace, and nothing else.
+TEST_P(EscapeTest, ValidUtf8AsTheEscapesSeeIt) {
+    const std::string valid = validUtf8(GetParam().text);
+    EXPECT_EQ(validUtf8(valid), valid);
+    EXPECT_EQ(htmlText(valid), GetParam().html);
+    EXPECT_EQ(jsonString(valid), GetParam().json);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, EscapeTest,
     ::testing::Values(
@@ -55,6 +63,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd&lt;",
                    "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\\u003c\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScriptSafeJsonTest, EscapesWhatCouldEndTheScript) {
+    EXPECT_EQ(
+        scriptSafeJson(R"({"a":"</script><!-- & 'x'","b":[1,-2.5,null,"\"\\"]})"),
+        R"({"a":"\u003c/script\u003e\u003c!-- \u0026 \u0027x\u0027","b":[1,-2.5,null,"\"\\"]})");
+    EXPECT_EQ(scriptSafeJson("[\"a\xe2\x80\xa8"
+                             "b\xe2\x80\xa9 Kr\xc3\xa1l\"]"),
+              "[\"a\\u2028b\\u2029 Kr\xc3\xa1l\"]");
+    EXPECT_EQ(scriptSafeJson(""), "");
+}
+
+TEST(ValidUtf8Test, EachBadByteBecomesTheReplacementCharacter) {
+    EXPECT_EQ(validUtf8("a\xff b\xe2\x82"), "a\xef\xbf\xbd b\xef\xbf\xbd\xef\xbf\xbd");
+    EXPECT_EQ(validUtf8("Kr\xc3\xa1l <&>"), "Kr\xc3\xa1l <&>");
+}
 
 }  // namespace
 }  // namespace glimmo::replay
