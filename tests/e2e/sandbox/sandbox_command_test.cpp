@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +14,8 @@
 
 #include "e2e/judge_process.h"
 #include "e2e/sandbox/processes.h"
+#include "process/spawn.h"
+#include "process/wait.h"
 #include "support/scratch_directory.h"
 
 namespace glimmo::e2e {
@@ -75,12 +76,9 @@ TEST_F(SandboxCommand, KilledSandboxEndsEverythingInIt) {
     const std::string token = "glimmo-sandbox-killed-" + std::to_string(getpid());
     const std::string script = "sh -c 'sleep 60' " + token + "-child & setsid sh -c 'sleep 60' " +
                                token + "-session & wait";
-    const pid_t sandbox = fork();
-    if (sandbox == 0) {
-        execl(GLIMMO_PATH, GLIMMO_PATH, "sandbox", "--", "/bin/sh", "-c", script.c_str(),
-              token.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    process::SpawnOptions options;
+    options.command = {GLIMMO_PATH, "sandbox", "--", "/bin/sh", "-c", script, token};
+    const pid_t sandbox = process::spawn(options);
     // The two shells have started once they run their sleep; before that
     // the token shows only in the command lines of the sandbox being set up.
     ASSERT_TRUE(waitUntil([&] {
@@ -91,8 +89,7 @@ TEST_F(SandboxCommand, KilledSandboxEndsEverythingInIt) {
         return sleeping == 2;
     }));
     kill(sandbox, SIGKILL);
-    int status = 0;
-    waitpid(sandbox, &status, 0);
+    process::wait(sandbox);
     EXPECT_TRUE(waitUntil([&] { return processesHolding(token).empty(); }))
         << processesHolding(token).front();
 }
