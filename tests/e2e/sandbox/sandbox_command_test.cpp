@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -42,6 +43,34 @@ TEST_F(SandboxCommand, BadCommandLines) {
         const JudgeRun run = glimmo(arguments);
         EXPECT_EQ(run.exitStatus, 2) << arguments[1];
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    }
+}
+
+// A refused sandbox is told apart from every status of the command: 125 and
+// one line, the command not run; the command's own 2 and 127 pass through.
+TEST_F(SandboxCommand, RefusalAndTheCommandsStatuses) {
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string errStart;
+    } cases[] = {
+        {{"sandbox", "--allow", "/no/such/path", "--", "touch", "ran"},
+         125,
+         "glimmo sandbox: cannot make a sandbox: --allow /no/such/path: "},
+        {{"sandbox", "--", "sh", "-c", "touch ran; exit 2"}, 2, ""},
+        {{"sandbox", "--", "no-such-program-of-glimmo"},
+         127,
+         "glimmo sandbox: no-such-program-of-glimmo: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(directory() / "ran");
+        const JudgeRun run = glimmo(c.arguments);
+        EXPECT_EQ(run.exitStatus, c.status) << run.err;
+        EXPECT_EQ(run.err.rfind(c.errStart, 0), 0u) << run.err;
+        if (c.status == 125) {
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+            EXPECT_FALSE(std::filesystem::exists(directory() / "ran"));
+        }
     }
 }
 
