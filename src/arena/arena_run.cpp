@@ -29,6 +29,7 @@
 #include "arena/results_file.h"
 #include "arena/run_file.h"
 #include "audit/audit.h"
+#include "process/wait.h"
 #include "texts/judge_texts.h"
 
 namespace glimmo::arena {
@@ -390,7 +391,7 @@ private:
         result.wallMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - game.start)
                 .count();
-        result.judgeExit = exitStatusOf(status);
+        result.judgeExit = process::shellStatus(status);
         keepJudgeOutput(game);
         results_.append(result);
         ++outcome_.finishedHere;

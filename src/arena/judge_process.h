@@ -28,11 +28,9 @@ struct StartedJudge {
 };
 
 // Starts the judge: standard input /dev/null, standard output and error into
-// two new pipes. Signals the caller blocks are unblocked in the judge. Throws
-// ArenaError when no process or pipe can be made.
+// two new pipes, no other descriptor of the arena's. Signals the caller blocks
+// or ignores are unblocked and reset in the judge. Throws ArenaError when it
+// cannot be started (no process or pipe, or the judge cannot be run).
 StartedJudge startJudge(const JudgeLaunch& launch);
-
-// The exit status as a shell shows it: the code, or 128 + the signal.
-int exitStatusOf(int waitStatus);
 
 }  // namespace glimmo::arena

@@ -1,26 +1,16 @@
 #include "arena/player_command.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+
+#include "sandbox/system_directories.h"
 
 namespace glimmo::arena {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Directories the sandbox shows anyway (the system's programs and libraries).
-bool isSystemDirectory(const fs::path& directory) {
-    for (const char* system : {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/etc"}) {
-        const fs::path root = system;
-        auto [rootEnd, _] =
-            std::mismatch(root.begin(), root.end(), directory.begin(), directory.end());
-        if (rootEnd == root.end()) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // The command's words as the shell splits them, quotes and backslashes taken
 // away (no expansion: a word with $ or * stays as written).
@@ -96,7 +86,7 @@ std::vector<std::string> playerProgramFiles(const std::string& command,
             continue;
         }
         const fs::path file = fs::canonical(path, error);
-        if (error || isSystemDirectory(file.parent_path())) {
+        if (error || sandbox::isInSystemDirectory(file)) {
             continue;
         }
         if (std::find(files.begin(), files.end(), file.string()) == files.end()) {
@@ -107,22 +97,25 @@ std::vector<std::string> playerProgramFiles(const std::string& command,
 }
 
 std::string sandboxedCommand(const std::string& glimmo, const std::string& command,
-                             const std::vector<std::string>& allowed, const SandboxLimits& limits) {
+                             const std::vector<std::string>& allowed,
+                             const sandbox::SandboxLimits& limits) {
     std::string line = shellQuote(glimmo) + " sandbox";
     for (const auto& path : allowed) {
         line += " --allow " + shellQuote(path);
     }
-    if (limits.memoryMib) {
-        line += " --memory " + std::to_string(*limits.memoryMib);
-    }
-    if (limits.processes) {
-        line += " --processes " + std::to_string(*limits.processes);
-    }
-    if (limits.fileSizeMib) {
-        line += " --file-size " + std::to_string(*limits.fileSizeMib);
-    }
-    if (limits.diskMib) {
-        line += " --disk " + std::to_string(*limits.diskMib);
+    const sandbox::SandboxLimits defaults;
+    const struct {
+        const char* option;
+        std::int64_t value;
+        std::int64_t byDefault;
+    } bounds[] = {{"--memory", limits.memoryMib, defaults.memoryMib},
+                  {"--processes", limits.processes, defaults.processes},
+                  {"--file-size", limits.fileSizeMib, defaults.fileSizeMib},
+                  {"--disk", limits.diskMib, defaults.diskMib}};
+    for (const auto& bound : bounds) {
+        if (bound.value != bound.byDefault) {
+            line += std::string(" ") + bound.option + " " + std::to_string(bound.value);
+        }
     }
     return line + " -- sh -c " + shellQuote(command);
 }

@@ -3,18 +3,12 @@
 // The command line handed to the judge for a player: as given, or wrapped in
 // `glimmo sandbox` so that the player runs sandboxed.
 
-#include <optional>
 #include <string>
 #include <vector>
 
-namespace glimmo::arena {
+#include "sandbox/sandbox.h"
 
-struct SandboxLimits {
-    std::optional<int> memoryMib;
-    std::optional<int> processes;
-    std::optional<int> fileSizeMib;
-    std::optional<int> diskMib;
-};
+namespace glimmo::arena {
 
 // The text as one word of the shell: in single quotes, each quote inside
 // written as '\''.
@@ -27,8 +21,10 @@ std::string shellQuote(const std::string& text);
 std::vector<std::string> playerProgramFiles(const std::string& command,
                                             const std::string& workingDirectory);
 
-// `GLIMMO sandbox --allow PATH... [limits] -- sh -c 'COMMAND'`, every part quoted.
+// `GLIMMO sandbox --allow PATH... [limits] -- sh -c 'COMMAND'`, every part
+// quoted; of the limits, only those that differ from the sandbox's defaults.
 std::string sandboxedCommand(const std::string& glimmo, const std::string& command,
-                             const std::vector<std::string>& allowed, const SandboxLimits& limits);
+                             const std::vector<std::string>& allowed,
+                             const sandbox::SandboxLimits& limits);
 
 }  // namespace glimmo::arena

@@ -8,6 +8,7 @@
 
 #include "arena/arena_error.h"
 #include "arena/csv_file_reader.h"
+#include "process/all_bytes.h"
 
 namespace glimmo::arena {
 
@@ -18,16 +19,8 @@ std::string systemError(const std::string& what, const std::string& path) {
 }
 
 void writeAll(int fd, const std::string& bytes, const std::string& path) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote < 0) {
-            throw ArenaError(systemError("cannot write", path));
-        }
-        done += static_cast<std::size_t>(wrote);
+    if (!process::writeAll(fd, bytes)) {
+        throw ArenaError(systemError("cannot write", path));
     }
 }
 

@@ -28,6 +28,7 @@
 #include "arena/player_command.h"
 #include "arena/sandbox_access.h"
 #include "glimmo/commands.h"
+#include "process/wait.h"
 
 namespace glimmo::cli {
 
@@ -51,7 +52,7 @@ struct ArenaSettings {
     bool quiet = false;
     bool audit = false;
     bool sandbox = false;
-    arena::SandboxLimits limits;
+    sandbox::SandboxLimits limits;
 };
 
 struct ReportSettings {
@@ -144,7 +145,7 @@ std::function<std::string(const arena::Player&)> sandboxedCommands(const ArenaSe
     const auto allowed = arena::allowedPaths(plan, grants, fs::current_path().string());
     arena::refuseExposingPaths(allowed, plan.games, settings.out);
     const std::string glimmo = thisProgram().string();
-    const arena::SandboxLimits limits = settings.limits;
+    const sandbox::SandboxLimits limits = settings.limits;
     return [glimmo, allowed, limits](const arena::Player& player) {
         return arena::sandboxedCommand(glimmo, player.command, allowed.at(player.name), limits);
     };
@@ -171,7 +172,7 @@ int runArenaCommand(const ArenaSettings& settings) {
     const arena::ArenaOutcome outcome = arena::runArena(plan, options, std::cerr);
     const bool auditFailed = printTable({settings.out}, arena::ReportFormat::Table, settings.audit);
     if (outcome.stopSignal != 0) {
-        return 128 + outcome.stopSignal;
+        return process::kSignalStatusBase + outcome.stopSignal;
     }
     return auditFailed ? kAuditFailed : 0;
 }

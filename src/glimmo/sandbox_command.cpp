@@ -64,10 +64,11 @@ void addSandboxCommand(CLI::App& glimmo, int& status) {
     command->positionals_at_end();
     command->callback([request, &status] {
         request->privateNames.emplace_back(kJudgeRecord);
-        std::string err;
-        status = sandbox::runSandboxed(*request, err);
-        if (!err.empty()) {
-            std::cerr << err << std::endl;
+        try {
+            status = sandbox::runSandboxed(*request);
+        } catch (const sandbox::SandboxRefused& refused) {
+            std::cerr << refused.what() << std::endl;
+            status = sandbox::kRefusedStatus;
         }
     });
 }

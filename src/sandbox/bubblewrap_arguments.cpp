@@ -3,14 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "sandbox/system_directories.h"
+
 namespace glimmo::sandbox {
 
 namespace {
-
-// The system's programs and libraries. On a merged /usr the others are links
-// into /usr; where one is missing, nothing is made for it.
-constexpr const char* kSystemDirectories[] = {"/usr",   "/bin",   "/sbin",  "/lib",
-                                              "/lib32", "/lib64", "/libx32"};
 
 // What dynamic linking, user names, the time zone and Debian's alternatives
 // (through which /usr/bin/awk, java and others are reached) need from /etc;

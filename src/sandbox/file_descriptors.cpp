@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "process/all_bytes.h"
+
 namespace glimmo::sandbox {
 
 namespace {
@@ -53,20 +55,6 @@ bool readExactly(int descriptor, char* buffer, std::size_t size) {
     return true;
 }
 
-bool writeAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = write(descriptor, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
-
 bool copyBytes(int from, int to, std::uint64_t size) {
     char buffer[kCopyChunk];
     bool ended = false;
@@ -88,7 +76,7 @@ bool copyBytes(int from, int to, std::uint64_t size) {
             std::fill(buffer, buffer + chunk, '\0');
             count = static_cast<ssize_t>(chunk);
         }
-        if (!writeAll(to, std::string_view(buffer, static_cast<std::size_t>(count)))) {
+        if (!process::writeAll(to, std::string_view(buffer, static_cast<std::size_t>(count)))) {
             return false;
         }
         size -= static_cast<std::uint64_t>(count);

@@ -33,7 +33,6 @@ private:
 // Exactly `size` bytes, retried across interruptions; false at an error or
 // an early end.
 bool readExactly(int descriptor, char* buffer, std::size_t size);
-bool writeAll(int descriptor, std::string_view bytes);
 
 // Copies `size` bytes from one descriptor to the other; when the source ends
 // early, the rest is written as zeros, so that a stream of entries stays in

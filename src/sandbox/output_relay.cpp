@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "process/all_bytes.h"
 #include "sandbox/file_descriptors.h"
 
 namespace glimmo::sandbox {
@@ -26,7 +27,7 @@ bool relayOnce(RelayedPipe& pipe) {
     }
     const std::string_view bytes(buffer, static_cast<std::size_t>(count));
     if (pipe.to >= 0) {
-        writeAll(pipe.to, bytes);
+        process::writeAll(pipe.to, bytes);
     } else if (pipe.kept.size() + bytes.size() <= pipe.maxKept) {
         pipe.kept += bytes;
     } else {

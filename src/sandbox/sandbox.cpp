@@ -11,13 +11,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "process/spawn.h"
+#include "process/wait.h"
 #include "sandbox/bubblewrap_arguments.h"
 #include "sandbox/file_descriptors.h"
 #include "sandbox/output_relay.h"
@@ -31,7 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSignalStatusBase = 128;
 // Besides the command's own processes, the sandbox holds bubblewrap's
 // monitor (in the pids cgroup only), the sandbox's init and the stage.
 constexpr std::int64_t kBubblewrapProcesses = 3;
@@ -41,11 +40,10 @@ constexpr std::int64_t kProcessesBesideTheCommand = 2;
 constexpr int kStatusDescriptor = STDERR_FILENO + 1;
 constexpr std::uint64_t kBytesPerMib = 1024 * 1024;
 constexpr std::size_t kMaxStatusBytes = 64 * 1024;
-// Where the child's descriptors are parked before they are put in place.
-constexpr int kParkedDescriptors = 10;
 
-std::string refusal(const std::string& why) {
-    return "glimmo sandbox: cannot make a sandbox: " + why + "; the command was not run";
+[[noreturn]] void refuse(const std::string& why) {
+    throw SandboxRefused("glimmo sandbox: cannot make a sandbox: " + why +
+                         "; the command was not run");
 }
 
 // The reason no sandbox can be made with this request, or nothing.
@@ -85,15 +83,6 @@ std::vector<std::string> absolutePaths(const std::vector<std::string>& paths) {
     return absolute;
 }
 
-std::vector<char*> argumentPointers(std::vector<std::string>& arguments) {
-    std::vector<char*> pointers;
-    for (std::string& argument : arguments) {
-        pointers.push_back(argument.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 std::string ownExecutable() {
     std::error_code error;
     const fs::path path = fs::read_symlink("/proc/self/exe", error);
@@ -126,42 +115,36 @@ std::optional<Pipe> makePipe(bool weRead) {
                   : Pipe{FileDescriptor(ends[1]), FileDescriptor(ends[0])};
 }
 
-// In the child: the sandbox's pipes become its standard output and error,
-// the status descriptor and the two archive descriptors; nothing else of this
-// process reaches bubblewrap. The child dies with this process, so that
-// killing `glimmo sandbox` ends the sandbox; it joins the cgroups if there
-// are any. Then bubblewrap replaces it.
-[[noreturn]] void startBubblewrap(const std::string& bubblewrap, std::vector<char*>& argv,
-                                  const int (&sandboxEnds)[5], const SandboxCgroups* cgroups,
-                                  pid_t parent) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
-    if (getppid() != parent) {
-        _exit(kRefusedStatus);
-    }
-    if (cgroups != nullptr && !cgroups->enter()) {
-        _exit(kRefusedStatus);
-    }
+// Starts bubblewrap with the sandbox's ends of the pipes as its standard
+// output and error, the status descriptor and the two archive descriptors, and
+// nothing else of this process but its standard input. It dies with this
+// process, so that killing `glimmo sandbox` ends the sandbox, and enters the
+// cgroups, if there are any, just before exec: nothing is allocated once it
+// is in them. The pipes' ends are closed here once it runs.
+pid_t startBubblewrap(const std::string& bubblewrap, const std::vector<std::string>& arguments,
+                      std::optional<Pipe> (&pipes)[5], const SandboxCgroups* cgroups) {
     constexpr int kTargets[5] = {STDOUT_FILENO, STDERR_FILENO, kStatusDescriptor,
                                  kArchiveInDescriptor, kArchiveOutDescriptor};
-    int parked[5];
+    process::SpawnOptions options;
+    options.command = arguments;
+    options.command.insert(options.command.begin(), bubblewrap);
     for (int i = 0; i < 5; ++i) {
-        parked[i] = fcntl(sandboxEnds[i], F_DUPFD_CLOEXEC, kParkedDescriptors);
-        if (parked[i] < 0) {
-            _exit(kRefusedStatus);
-        }
+        options.descriptors.push_back({pipes[i]->theirs.get(), kTargets[i]});
     }
-    for (int i = 0; i < 5; ++i) {
-        if (dup2(parked[i], kTargets[i]) < 0) {
-            _exit(kRefusedStatus);
-        }
+    options.parentDeathSignal = SIGKILL;
+    if (cgroups != nullptr) {
+        options.beforeExec = [cgroups] { return cgroups->enter(); };
+        options.beforeExecStep = "entering the sandbox's cgroups";
     }
-    closefrom(kArchiveOutDescriptor + 1);
-    signal(SIGPIPE, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    execv(bubblewrap.c_str(), argv.data());
-    _exit(kRefusedStatus);
+    try {
+        const pid_t child = process::spawn(options);
+        for (auto& pipe : pipes) {
+            pipe->theirs = FileDescriptor();
+        }
+        return child;
+    } catch (const process::ProcessError& error) {
+        refuse(error.what());
+    }
 }
 
 RelayedPipe relayedPipe(int from, int to, std::uint64_t maxKept) {
@@ -172,30 +155,18 @@ RelayedPipe relayedPipe(int from, int to, std::uint64_t maxKept) {
     return pipe;
 }
 
-int waitFor(pid_t child) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
-    return status;
-}
-
 }  // namespace
 
-int runSandboxed(const SandboxRequest& request, std::string& err) {
+int runSandboxed(const SandboxRequest& request) {
     std::error_code error;
     const std::string workingDirectory = fs::current_path(error).string();
     if (error) {
-        err = refusal("the current directory cannot be found");
-        return kRefusedStatus;
+        refuse("the current directory cannot be found");
     }
     const std::string stageProgram =
         request.stageProgram.empty() ? ownExecutable() : request.stageProgram;
     if (const auto why = checkRequest(request, workingDirectory, stageProgram)) {
-        err = refusal(*why);
-        return kRefusedStatus;
+        refuse(*why);
     }
     const FileDescriptor directory(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     std::string why;
@@ -205,8 +176,7 @@ int runSandboxed(const SandboxRequest& request, std::string& err) {
                                          stageLimitsFor(request.limits, true).diskBytes, why)
             : std::nullopt;
     if (!copy) {
-        err = refusal(why.empty() ? "the current directory cannot be read" : why);
-        return kRefusedStatus;
+        refuse(why.empty() ? "the current directory cannot be read" : why);
     }
     const bool asRoot = geteuid() == 0;
     const std::optional<SandboxCgroups> cgroups =
@@ -217,10 +187,9 @@ int runSandboxed(const SandboxRequest& request, std::string& err) {
             : std::nullopt;
     if (asRoot) {
         if (!cgroups) {
-            err = refusal(
+            refuse(
                 "run as root, the number of processes and the memory can only be bounded by "
                 "pids and memory cgroups, and they cannot be made here");
-            return kRefusedStatus;
         }
     }
 
@@ -228,8 +197,7 @@ int runSandboxed(const SandboxRequest& request, std::string& err) {
                                     makePipe(true)};
     for (const auto& pipe : pipes) {
         if (!pipe) {
-            err = refusal(std::string("no pipe: ") + std::strerror(errno));
-            return kRefusedStatus;
+            refuse(std::string("no pipe: ") + std::strerror(errno));
         }
     }
     SandboxRequest absolute = request;
@@ -237,27 +205,10 @@ int runSandboxed(const SandboxRequest& request, std::string& err) {
     std::vector<std::string> arguments = bubblewrapArguments(
         absolute, SandboxPlace{workingDirectory, kStatusDescriptor, stageProgram,
                                stageLimitsFor(request.limits, cgroups.has_value())});
-    arguments.insert(arguments.begin(), "bwrap");
-    std::vector<char*> argv = argumentPointers(arguments);
-
     // Written to pipes whose reader may be gone: the writes fail instead.
     signal(SIGPIPE, SIG_IGN);
-    const pid_t parent = getpid();
-    const pid_t child = fork();
-    if (child == 0) {
-        const int sandboxEnds[5] = {pipes[0]->theirs.get(), pipes[1]->theirs.get(),
-                                    pipes[2]->theirs.get(), pipes[3]->theirs.get(),
-                                    pipes[4]->theirs.get()};
-        startBubblewrap(request.bubblewrapPath, argv, sandboxEnds, cgroups ? &*cgroups : nullptr,
-                        parent);
-    }
-    for (auto& pipe : pipes) {
-        pipe->theirs = FileDescriptor();
-    }
-    if (child < 0) {
-        err = refusal(std::string("no process: ") + std::strerror(errno));
-        return kRefusedStatus;
-    }
+    const pid_t child =
+        startBubblewrap(request.bubblewrapPath, arguments, pipes, cgroups ? &*cgroups : nullptr);
     // The archive goes in while the output comes out, so that neither side
     // waits for the other.
     std::thread feeder([&copy, in = std::move(pipes[3]->ours)] { copy->writeArchive(in.get()); });
@@ -266,21 +217,17 @@ int runSandboxed(const SandboxRequest& request, std::string& err) {
     RelayedPipe status = relayedPipe(pipes[2]->ours.get(), -1, kMaxStatusBytes);
     RelayedPipe changes = relayedPipe(pipes[4]->ours.get(), -1, copy->maxArchiveBytes());
     relayUntilClosed({&out, &errors, &status, &changes});
-    const int waitStatus = waitFor(child);
+    const int waitStatus = process::wait(child);
     feeder.join();
     // bubblewrap reports the command's pid once the namespaces exist; without
     // it, it failed before anything ran.
     if (status.kept.find("\"child-pid\"") == std::string::npos) {
-        err = refusal("bubblewrap could not set it up (see its message above)");
-        return kRefusedStatus;
+        refuse("bubblewrap could not set it up (see its message above)");
     }
     if (!changes.overflowed) {
         copy->applyChanges(changes.kept);
     }
-    if (WIFSIGNALED(waitStatus)) {
-        return kSignalStatusBase + WTERMSIG(waitStatus);
-    }
-    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : kRefusedStatus;
+    return process::shellStatus(waitStatus);
 }
 
 }  // namespace glimmo::sandbox

@@ -8,6 +8,7 @@
 // count, file size and disk. Nothing here knows what the command is for.
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,17 @@ inline constexpr std::int64_t kDefaultProcesses = 64;
 inline constexpr std::int64_t kDefaultFileSizeMib = 64;
 inline constexpr std::int64_t kDefaultDiskMib = 256;
 
-// The exit status when no sandbox can be made; the command is not run then.
-inline constexpr int kRefusedStatus = 2;
+// No sandbox can be made, or its stage cannot run the command; the command
+// is not run then. The message is one line that says why.
+class SandboxRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The exit status of `glimmo sandbox` when it refuses, as of tools that run a
+// command for "the tool itself failed": a command's own status of 2 (or
+// anything below 125, or 128 + a signal) is told apart from it.
+inline constexpr int kRefusedStatus = 125;
 
 struct SandboxLimits {
     // Each process's address space; as root also all processes and tmpfs
@@ -48,9 +58,9 @@ struct SandboxRequest {
 // its working directory, and waits for it; what it wrote on standard output
 // and error is passed on to this process's, and its changes to the directory
 // are copied back, before this returns. Returns the command's exit status (128 + the
-// signal's number when a signal ended it). When no sandbox can be made, writes
-// one line on `err` saying why and returns kRefusedStatus without running the
-// command. Every process of the sandbox is gone when this returns.
-int runSandboxed(const SandboxRequest& request, std::string& err);
+// signal's number when a signal ended it). Throws SandboxRefused, without
+// running the command, when no sandbox can be made. Every process of the
+// sandbox is gone when this returns.
+int runSandboxed(const SandboxRequest& request);
 
 }  // namespace glimmo::sandbox

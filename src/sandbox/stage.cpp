@@ -15,15 +15,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "process/all_bytes.h"
+#include "process/spawn.h"
+#include "process/wait.h"
 #include "sandbox/archive.h"
 #include "sandbox/file_descriptors.h"
+#include "sandbox/sandbox.h"
 
 namespace glimmo::sandbox {
 
 namespace {
 
-constexpr int kSignalStatusBase = 128;
-constexpr int kFailedStatus = 2;  // as when no sandbox can be made
+// The stage's own failure, before the command runs: as when no sandbox can
+// be made.
+constexpr int kFailedStatus = kRefusedStatus;
+// A command that cannot be found or run, as a shell shows it.
 constexpr int kNotRunStatus = 127;
 constexpr std::size_t kMaxEntries = 65536;
 // Every file copied in gets this modification time; a write by the command
@@ -38,7 +44,7 @@ using CopiedFiles = std::map<std::string, CopiedFile>;
 
 void say(const std::string& message) {
     const std::string line = "glimmo sandbox: " + message + "\n";
-    writeAll(STDERR_FILENO, line);
+    process::writeAll(STDERR_FILENO, line);
 }
 
 std::optional<EntryHeader> readHeader(int descriptor, std::uint64_t maxSize) {
@@ -107,33 +113,43 @@ std::uint64_t parseNumber(const std::string& text) {
     return static_cast<std::uint64_t>(std::strtoull(text.c_str(), nullptr, 10));
 }
 
-void setLimit(int resource, std::uint64_t value) {
+bool setLimit(int resource, std::uint64_t value) {
     const rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
-    if (setrlimit(resource, &limit) != 0) {
-        _exit(kFailedStatus);
-    }
+    return setrlimit(resource, &limit) == 0;
 }
 
-// In the command's process, between fork and exec: nothing here allocates, as
-// the address space may be bounded below what the stage has mapped already.
-[[noreturn]] void runCommand(const StageLimits& limits, char* const* argv) {
-    close(kArchiveInDescriptor);
-    close(kArchiveOutDescriptor);
-    signal(SIGXFSZ, SIG_DFL);
-    signal(SIGPIPE, SIG_DFL);
-    setLimit(RLIMIT_AS, limits.memoryBytes);
-    setLimit(RLIMIT_FSIZE, limits.fileSizeBytes);
-    if (limits.processes > 0) {
-        setLimit(RLIMIT_NPROC, limits.processes);
-    }
-    execvp(argv[0], argv);
-    const char* const parts[] = {"glimmo sandbox: ", argv[0], ": ", std::strerror(errno), "\n"};
-    for (const char* part : parts) {
-        if (write(STDERR_FILENO, part, std::strlen(part)) < 0) {
-            break;
+// The command's limits, set in its own process just before exec: nothing
+// here allocates, as the address space may be bounded below what the stage
+// has mapped already.
+bool setCommandLimits(const StageLimits& limits) {
+    return setLimit(RLIMIT_AS, limits.memoryBytes) &&
+           setLimit(RLIMIT_FSIZE, limits.fileSizeBytes) &&
+           (limits.processes == 0 || setLimit(RLIMIT_NPROC, limits.processes));
+}
+
+// Starts the command, found through PATH, with the standard streams of the
+// stage and no other descriptor, the signals the stage ignores back at their
+// defaults, and its limits. Its pid; nothing when it could not be started,
+// with `status` set then to what the stage exits with.
+std::optional<pid_t> startCommand(const StageLimits& limits,
+                                  const std::vector<std::string>& command, int& status) {
+    process::SpawnOptions options;
+    options.command = command;
+    options.searchPath = true;
+    options.beforeExec = [&limits] { return setCommandLimits(limits); };
+    options.beforeExecStep = "setting its limits";
+    try {
+        return process::spawn(options);
+    } catch (const process::ProcessError& error) {
+        if (error.atExec()) {
+            say(command.front() + ": " + std::strerror(error.error()));
+            status = kNotRunStatus;
+        } else {
+            say(error.what());
+            status = kFailedStatus;
         }
+        return std::nullopt;
     }
-    _exit(kNotRunStatus);
 }
 
 // The command's wait status; the orphans the stage adopts meanwhile are
@@ -214,12 +230,12 @@ public:
         return true;
     }
 
-    bool finish() { return writeAll(to_, encodeHeader({EntryKind::kEnd, "", 0})); }
+    bool finish() { return process::writeAll(to_, encodeHeader({EntryKind::kEnd, "", 0})); }
 
 private:
     bool write(const EntryHeader& header) {
         ++entries_;
-        return writeAll(to_, encodeHeader(header));
+        return process::writeAll(to_, encodeHeader(header));
     }
 
     bool writeFile(int directory, const std::string& name, const std::string& path) {
@@ -238,13 +254,6 @@ private:
     const CopiedFiles& copied_;
     std::size_t entries_ = 0;
 };
-
-int exitStatusOf(int waitStatus) {
-    if (WIFSIGNALED(waitStatus)) {
-        return kSignalStatusBase + WTERMSIG(waitStatus);
-    }
-    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : kFailedStatus;
-}
 
 }  // namespace
 
@@ -279,21 +288,15 @@ int runStage(const std::vector<std::string>& arguments) {
         return kFailedStatus;
     }
     close(kArchiveInDescriptor);
-    std::vector<std::string> command(arguments.begin() + kLimitCount + 1, arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : command) {
-        argv.push_back(argument.data());
+    const std::vector<std::string> command(arguments.begin() + kLimitCount + 1, arguments.end());
+    int status = 0;
+    const std::optional<pid_t> child = startCommand(limits, command, status);
+    if (!child && status != kNotRunStatus) {
+        return status;
     }
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        runCommand(limits, argv.data());
+    if (child) {
+        status = process::shellStatus(waitForCommand(*child));
     }
-    if (child < 0) {
-        say(std::string("no process: ") + std::strerror(errno));
-        return kFailedStatus;
-    }
-    const int status = waitForCommand(child);
     endEveryOtherProcess();
 
     const FileDescriptor root(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -303,7 +306,7 @@ int runStage(const std::vector<std::string>& arguments) {
         say("cannot copy the working directory back");
     }
     close(kArchiveOutDescriptor);
-    return exitStatusOf(status);
+    return status;
 }
 
 }  // namespace glimmo::sandbox

@@ -41,7 +41,9 @@ struct StageLimits {
 std::vector<std::string> stageArguments(const StageLimits& limits);
 
 // Runs the stage; `arguments` are those after the hidden one. Returns the
-// command's exit status (128 + the signal's number when a signal ended it).
+// command's exit status (128 + the signal's number when a signal ended it,
+// 127 when it cannot be found or run), or kRefusedStatus, with one line on
+// standard error, when the stage fails before the command runs.
 int runStage(const std::vector<std::string>& arguments);
 
 }  // namespace glimmo::sandbox

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "process/all_bytes.h"
 #include "sandbox/file_descriptors.h"
 
 namespace glimmo::sandbox {
@@ -76,7 +77,7 @@ bool WorkingDirectoryCopy::isPrivate(std::string_view path) const {
 bool WorkingDirectoryCopy::writeArchive(int descriptor) const {
     for (const Entry& entry : entries_) {
         if (entry.kind == EntryKind::kDirectory) {
-            if (!writeAll(descriptor, encodeHeader({entry.kind, entry.path, 0}))) {
+            if (!process::writeAll(descriptor, encodeHeader({entry.kind, entry.path, 0}))) {
                 return false;
             }
             continue;
@@ -91,12 +92,12 @@ bool WorkingDirectoryCopy::writeArchive(int descriptor) const {
             continue;  // gone meanwhile: it is simply not there inside
         }
         const auto size = static_cast<std::uint64_t>(status.st_size);
-        if (!writeAll(descriptor, encodeHeader({entry.kind, entry.path, size})) ||
+        if (!process::writeAll(descriptor, encodeHeader({entry.kind, entry.path, size})) ||
             !copyBytes(file.get(), descriptor, size)) {
             return false;
         }
     }
-    return writeAll(descriptor, encodeHeader({EntryKind::kEnd, "", 0}));
+    return process::writeAll(descriptor, encodeHeader({EntryKind::kEnd, "", 0}));
 }
 
 std::uint64_t WorkingDirectoryCopy::maxArchiveBytes() const {
@@ -151,7 +152,8 @@ void WorkingDirectoryCopy::applyEntry(const EntryHeader& entry, std::string_view
             const mode_t mode = entry.kind == EntryKind::kExecutable ? 0755 : 0644;
             const FileDescriptor file = openRegularForWriting(parent.get(), leaf.c_str(), mode);
             struct stat status {};
-            if (file.valid() && writeAll(file.get(), bytes) && fstat(file.get(), &status) == 0 &&
+            if (file.valid() && process::writeAll(file.get(), bytes) &&
+                fstat(file.get(), &status) == 0 &&
                 ((status.st_mode & kExecutableBits) != 0) != (mode == 0755)) {
                 fchmod(file.get(), (status.st_mode & 07777) ^ kExecutableBits);
             }

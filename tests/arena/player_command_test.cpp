@@ -35,7 +35,7 @@ TEST(PlayerCommandTest, QuotedTextReachesTheShellUnchanged) {
 }
 
 TEST(PlayerCommandTest, SandboxedCommandLine) {
-    SandboxLimits limits;
+    sandbox::SandboxLimits limits;
     limits.memoryMib = 256;
     limits.fileSizeMib = 8;
     limits.diskMib = 32;

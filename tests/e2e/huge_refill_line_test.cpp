@@ -13,8 +13,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "process/all_bytes.h"
 #include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 
@@ -40,16 +42,8 @@ int writeGame(const std::string& pipePath) {
     while (block.size() < (1u << 20)) {
         block += "123456";
     }
-    auto writeAll = [pipe](const char* bytes, std::size_t count) {
-        while (count > 0) {
-            const ssize_t written = write(pipe, bytes, count);
-            if (written <= 0) {
-                return false;
-            }
-            bytes += written;
-            count -= static_cast<std::size_t>(written);
-        }
-        return true;
+    const auto writeAll = [pipe](const char* bytes, std::size_t count) {
+        return process::writeAll(pipe, std::string_view(bytes, count));
     };
     writeAll(kBoard.data(), kBoard.size());
     std::uint64_t left = kBadPosition - 1;

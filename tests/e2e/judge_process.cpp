@@ -2,66 +2,56 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <stdexcept>
+
+#include "process/spawn.h"
+#include "process/wait.h"
 
 namespace glimmo::e2e {
 
 namespace {
 
-// In the child: redirects a standard stream to a file or dies.
-void redirect(int stream, const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), flags, 0644);
-    if (fd < 0 || ::dup2(fd, stream) < 0) {
-        ::_exit(126);
+// A file opened for the program's standard stream, closed again here.
+class StreamFile {
+public:
+    StreamFile(const std::string& path, int flags)
+        : fd_(::open(path.c_str(), flags | O_CLOEXEC, 0644)) {
+        if (fd_ < 0) {
+            throw std::runtime_error("cannot open " + path);
+        }
     }
-    ::close(fd);
-}
+    ~StreamFile() { ::close(fd_); }
+    StreamFile(const StreamFile&) = delete;
+    StreamFile& operator=(const StreamFile&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
 
 }  // namespace
 
 JudgeRun runProgram(const std::string& emulator, const std::string& program,
                     const std::vector<std::string>& arguments, const std::string& directory,
                     const std::string& captureDirectory) {
-    std::vector<std::string> command;
+    process::SpawnOptions options;
     if (!emulator.empty()) {
-        command.push_back(emulator);
+        options.command.push_back(emulator);
     }
-    command.push_back(program);
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : command) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-
+    options.command.push_back(program);
+    options.command.insert(options.command.end(), arguments.begin(), arguments.end());
+    options.directory = directory;
     const std::string outPath = captureDirectory + "/stdout";
     const std::string errPath = captureDirectory + "/stderr";
-    const pid_t child = ::fork();
-    if (child < 0) {
-        throw std::runtime_error("fork failed");
-    }
-    if (child == 0) {
-        redirect(STDIN_FILENO, "/dev/null", O_RDONLY);
-        redirect(STDOUT_FILENO, outPath, O_WRONLY | O_CREAT | O_TRUNC);
-        redirect(STDERR_FILENO, errPath, O_WRONLY | O_CREAT | O_TRUNC);
-        if (::chdir(directory.c_str()) != 0) {
-            ::_exit(126);
-        }
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            throw std::runtime_error("waitpid failed");
-        }
-    }
+    const StreamFile input("/dev/null", O_RDONLY);
+    const StreamFile out(outPath, O_WRONLY | O_CREAT | O_TRUNC);
+    const StreamFile err(errPath, O_WRONLY | O_CREAT | O_TRUNC);
+    options.descriptors = {
+        {input.fd(), STDIN_FILENO}, {out.fd(), STDOUT_FILENO}, {err.fd(), STDERR_FILENO}};
     JudgeRun run;
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.exitStatus = process::shellStatus(process::wait(process::spawn(options)));
     run.out = readFile(outPath);
     run.err = readFile(errPath);
     return run;

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "process/spawn.h"
+#include "process/wait.h"
 #include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 
@@ -38,30 +40,22 @@ std::string withoutRunTimes(const std::string& record) {
 }
 
 pid_t startJudge() {
-    const pid_t judge = fork();
-    if (judge == 0) {
-        const rlimit noCore{0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-        const int quiet = open("/dev/null", O_RDWR);
-        dup2(quiet, STDIN_FILENO);
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
-        std::vector<std::string> words;
-        if (std::string(GLIMMO_JUDGE_EMULATOR).size() > 0) {
-            words.emplace_back(GLIMMO_JUDGE_EMULATOR);
-        }
-        // The player notes each of its starts in runs.txt.
-        words.insert(words.end(),
-                     {GLIMMO_JUDGE_PATH, kGame, "12", "echo", "x", ">>runs.txt;", "sh", kPlayer});
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+    const int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);
+    process::SpawnOptions judge;
+    if (std::string(GLIMMO_JUDGE_EMULATOR).size() > 0) {
+        judge.command.emplace_back(GLIMMO_JUDGE_EMULATOR);
     }
-    return judge;
+    // The player notes each of its starts in runs.txt.
+    judge.command.insert(judge.command.end(), {GLIMMO_JUDGE_PATH, kGame, "12", "echo", "x",
+                                               ">>runs.txt;", "sh", kPlayer});
+    judge.descriptors = {{quiet, STDIN_FILENO}, {quiet, STDOUT_FILENO}, {quiet, STDERR_FILENO}};
+    judge.beforeExec = [] {
+        const rlimit noCore{0, 0};
+        return setrlimit(RLIMIT_CORE, &noCore) == 0;
+    };
+    const pid_t pid = process::spawn(judge);
+    close(quiet);
+    return pid;
 }
 
 // The length of the whole record up to the end of the `turns`-th turn header.
@@ -77,11 +71,7 @@ std::size_t headersLength(const std::string& whole, std::size_t turns) {
     return end;
 }
 
-int waitFor(pid_t child) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    return status;
-}
+int waitFor(pid_t child) { return process::wait(child); }
 
 // Waits until the player has closed vystup.txt for the `turn`-th time, that is
 // until the judge is about to go on between two player runs; false when that

@@ -1,4 +1,5 @@
 #include "sandbox/bubblewrap_arguments.h"
+#include "sandbox/system_directories.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,26 @@ TEST(BubblewrapArguments, TheStageThenTheCommandUnchanged) {
     ASSERT_GE(arguments.size(), ending.size());
     EXPECT_TRUE(std::equal(ending.begin(), ending.end(),
                            arguments.end() - static_cast<long>(ending.size())));
+}
+
+// What the sandbox shows whole, and so what a player need not be allowed.
+TEST(SystemDirectories, WhatLiesInThem) {
+    const struct {
+        const char* path;
+        bool inside;
+    } cases[] = {
+        {"/usr/bin/python3", true},
+        {"/lib64/ld-linux-x86-64.so.2", true},
+        {"/bin/sh", true},
+        {"/usr", false},
+        {"/usrlocal/player", false},
+        {"/etc/passwd", false},
+        {"/home/me/usr/bin/p", false},
+        {"/opt/player", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isInSystemDirectory(c.path), c.inside) << c.path;
+    }
 }
 
 }  // namespace

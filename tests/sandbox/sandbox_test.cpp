@@ -36,6 +36,16 @@ protected:
     }
 };
 
+// Why runSandboxed refused the request; "" when it did not.
+std::string refusalOf(const SandboxRequest& request) {
+    try {
+        runSandboxed(request);
+    } catch (const SandboxRefused& refused) {
+        return refused.what();
+    }
+    return "";
+}
+
 TEST_F(RunSandboxed, ExitStatusPassedOn) {
     const struct {
         std::string script;
@@ -43,9 +53,7 @@ TEST_F(RunSandboxed, ExitStatusPassedOn) {
     } cases[] = {
         {"exit 0", 0}, {"exit 7", 7}, {"kill -TERM $$", 128 + 15}, {"kill -KILL $$", 128 + 9}};
     for (const auto& c : cases) {
-        std::string err;
-        EXPECT_EQ(runSandboxed(requestFor(c.script), err), c.status) << c.script;
-        EXPECT_EQ(err, "") << c.script;
+        EXPECT_EQ(runSandboxed(requestFor(c.script)), c.status) << c.script;
     }
 }
 
@@ -53,15 +61,13 @@ TEST_F(RunSandboxed, SeesAndWritesOnlyWhatItMay) {
     const std::string hostTemporary =
         (fs::temp_directory_path() / ("glimmo-host-file-" + std::to_string(getpid()))).string();
     writeFile(hostTemporary, "host\n");
-    std::string err;
     const int status = runSandboxed(
         requestFor("echo made > made.txt || exit 10; touch /usr/x 2>/dev/null && exit 11; "
                    "for hidden in /home /root /run /var /sys " +
                    hostTemporary +
-                   "; do [ -e $hidden ] && exit 12; done; echo temp > /tmp/t || exit 13; exit 0"),
-        err);
+                   "; do [ -e $hidden ] && exit 12; done; echo temp > /tmp/t || exit 13; exit 0"));
     fs::remove(hostTemporary);
-    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(readFile("made.txt"), "made\n");
 }
 
@@ -70,8 +76,7 @@ TEST_F(RunSandboxed, LimitsReachTheCommand) {
         "[ $(ulimit -v) = 524288 ] && [ $(ulimit -f) = 6144 ] || exit 20; "
         "head -c 4M /dev/zero > four; exit 0");
     request.limits = {512, 10, 3, 256};
-    std::string err;
-    EXPECT_EQ(runSandboxed(request, err), 0) << err;
+    EXPECT_EQ(runSandboxed(request), 0);
     EXPECT_EQ(fs::file_size("four"), 3u << 20);
 }
 
@@ -104,8 +109,7 @@ TEST_F(RunSandboxed, RefusesWithoutRunningTheCommand) {
         {"too much on disk", tooMuchOnDisk, "holds more than the disk limit"},
     };
     for (const auto& c : cases) {
-        std::string err;
-        EXPECT_EQ(runSandboxed(c.request, err), kRefusedStatus) << c.name;
+        const std::string err = refusalOf(c.request);
         EXPECT_EQ(err.rfind("glimmo sandbox: cannot make a sandbox: ", 0), 0u) << err;
         EXPECT_NE(err.find(c.reason), std::string::npos) << err;
         EXPECT_NE(err.find("the command was not run"), std::string::npos) << err;
@@ -133,8 +137,7 @@ TEST_F(RunSandboxed, WorkingDirectoryCopiedInAndBack) {
         "rm sub/deeper/inner; ln -s /etc/passwd sub/deeper/inner; "
         "(sleep 0.3; echo late > kept; echo late > late) & exit 0");
     request.privateNames = {"record"};
-    std::string err;
-    ASSERT_EQ(runSandboxed(request, err), 0) << err;
+    ASSERT_EQ(runSandboxed(request), 0);
     EXPECT_EQ(readFile("kept"), "kept\n");
     EXPECT_EQ(readFile("changed"), "new\n");
     EXPECT_FALSE(fs::exists("removed"));
@@ -170,8 +173,7 @@ TEST_F(RunSandboxed, WritableSpaceBounded) {
     for (const auto& c : cases) {
         SandboxRequest request = requestFor(c.script);
         request.limits = {256, 10, 1024, 64};
-        std::string err;
-        EXPECT_EQ(runSandboxed(request, err), 0) << c.what << ": " << err;
+        EXPECT_EQ(runSandboxed(request), 0) << c.what << ": ";
     }
 }
 
@@ -185,19 +187,16 @@ TEST_F(RunSandboxed, OutputThroughPipes) {
     ASSERT_GE(logDescriptor, 0);
     dup2(logDescriptor, STDOUT_FILENO);
     close(logDescriptor);
-    std::string err;
-    const int status = runSandboxed(
-        requestFor(
-            "[ -p /dev/stdout ] && [ -p /dev/stderr ] || exit 10; "
-            "timeout 1 cat /proc/$$/fd/1 > peek 2>/dev/null; grep -q before peek && exit 11; "
-            "truncate -s 0 /proc/self/fd/1 2>/dev/null; "
-            "python3 -S -c 'import os; os.ftruncate(1, 0)' 2>/dev/null && exit 12; "
-            "python3 -S -c 'import os; os.lseek(1, 0, 0)' 2>/dev/null && exit 13; "
-            "i=0; while [ $i -lt 2000 ]; do echo line $i; i=$((i+1)); done; exit 0"),
-        err);
+    const int status = runSandboxed(requestFor(
+        "[ -p /dev/stdout ] && [ -p /dev/stderr ] || exit 10; "
+        "timeout 1 cat /proc/$$/fd/1 > peek 2>/dev/null; grep -q before peek && exit 11; "
+        "truncate -s 0 /proc/self/fd/1 2>/dev/null; "
+        "python3 -S -c 'import os; os.ftruncate(1, 0)' 2>/dev/null && exit 12; "
+        "python3 -S -c 'import os; os.lseek(1, 0, 0)' 2>/dev/null && exit 13; "
+        "i=0; while [ $i -lt 2000 ]; do echo line $i; i=$((i+1)); done; exit 0"));
     dup2(saved, STDOUT_FILENO);
     close(saved);
-    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(status, 0);
     std::string expected = "what the log held before\n";
     for (int i = 0; i < 2000; ++i) {
         expected += "line " + std::to_string(i) + "\n";
@@ -207,8 +206,7 @@ TEST_F(RunSandboxed, OutputThroughPipes) {
 
 TEST_F(RunSandboxed, RefusesTheRootDirectory) {
     fs::current_path("/");
-    std::string err;
-    EXPECT_EQ(runSandboxed(requestFor("true"), err), kRefusedStatus);
+    const std::string err = refusalOf(requestFor("true"));
     EXPECT_NE(err.find("the current directory is /"), std::string::npos) << err;
 }
 

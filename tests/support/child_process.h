@@ -3,13 +3,13 @@
 // A test's stand-in process: a forked copy of the test program that runs one
 // function and exits with what it returns.
 
-#include <cerrno>
 #include <cstdio>
 #include <functional>
 
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "process/wait.h"
 
 namespace glimmo::test_support {
 
@@ -30,11 +30,6 @@ inline pid_t startChildProcess(const std::function<int()>& body) {
 }
 
 // Waits for the process and returns its wait status.
-inline int waitForChildProcess(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
-}
+inline int waitForChildProcess(pid_t pid) { return process::wait(pid); }
 
 }  // namespace glimmo::test_support

@@ -1,16 +1,17 @@
 #include "e2e/arena/arena_process.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include "process/all_bytes.h"
+#include "process/spawn.h"
+#include "process/wait.h"
 #include "support/file_bytes.h"
 
 namespace glimmo::e2e {
@@ -26,11 +27,7 @@ std::string commandLineOf(const std::string& processDirectory) {
         return "";
     }
     std::string text;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
+    process::readAll(fd, text);
     close(fd);
     return text;
 }
@@ -47,39 +44,32 @@ std::vector<std::string> emulated(const std::string& program) {
 
 pid_t startProgram(const std::vector<std::string>& command, const std::string& directory,
                    const std::string& outPath, const std::string& errPath) {
-    std::vector<std::string> words = command;
-    std::vector<char*> argv;
-    for (auto& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        throw std::runtime_error("fork failed");
-    }
-    if (pid == 0) {
-        const int input = open("/dev/null", O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (input < 0 || out < 0 || err < 0 || dup2(input, 0) < 0 || dup2(out, 1) < 0 ||
-            dup2(err, 2) < 0 || chdir(directory.c_str()) != 0) {
-            _exit(126);
+    const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    process::SpawnOptions options;
+    options.command = command;
+    options.searchPath = true;
+    options.directory = directory;
+    options.descriptors = {{input, STDIN_FILENO}, {out, STDOUT_FILENO}, {err, STDERR_FILENO}};
+    const auto closeFiles = [&] {
+        for (const int fd : {input, out, err}) {
+            if (fd >= 0) {
+                close(fd);
+            }
         }
-        execvp(argv[0], argv.data());
-        _exit(127);
+    };
+    try {
+        const pid_t pid = process::spawn(options);
+        closeFiles();
+        return pid;
+    } catch (...) {
+        closeFiles();
+        throw;
     }
-    return pid;
 }
 
-int waitForProgram(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            throw std::runtime_error("waitpid failed");
-        }
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+int waitForProgram(pid_t pid) { return process::shellStatus(process::wait(pid)); }
 
 ProgramResult runToEnd(const std::vector<std::string>& command, const std::string& directory) {
     char pattern[] = "/tmp/glimmo_capture_XXXXXX";

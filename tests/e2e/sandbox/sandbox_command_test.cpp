@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -15,6 +15,8 @@
 
 #include "e2e/judge_process.h"
 #include "e2e/sandbox/processes.h"
+#include "process/spawn.h"
+#include "process/wait.h"
 #include "support/scratch_directory.h"
 
 namespace glimmo::e2e {
@@ -41,6 +43,34 @@ TEST_F(SandboxCommand, BadCommandLines) {
         const JudgeRun run = glimmo(arguments);
         EXPECT_EQ(run.exitStatus, 2) << arguments[1];
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    }
+}
+
+// A refused sandbox is told apart from every status of the command: 125 and
+// one line, the command not run; the command's own 2 and 127 pass through.
+TEST_F(SandboxCommand, RefusalAndTheCommandsStatuses) {
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string errStart;
+    } cases[] = {
+        {{"sandbox", "--allow", "/no/such/path", "--", "touch", "ran"},
+         125,
+         "glimmo sandbox: cannot make a sandbox: --allow /no/such/path: "},
+        {{"sandbox", "--", "sh", "-c", "touch ran; exit 2"}, 2, ""},
+        {{"sandbox", "--", "no-such-program-of-glimmo"},
+         127,
+         "glimmo sandbox: no-such-program-of-glimmo: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(directory() / "ran");
+        const JudgeRun run = glimmo(c.arguments);
+        EXPECT_EQ(run.exitStatus, c.status) << run.err;
+        EXPECT_EQ(run.err.rfind(c.errStart, 0), 0u) << run.err;
+        if (c.status == 125) {
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+            EXPECT_FALSE(std::filesystem::exists(directory() / "ran"));
+        }
     }
 }
 
@@ -75,12 +105,9 @@ TEST_F(SandboxCommand, KilledSandboxEndsEverythingInIt) {
     const std::string token = "glimmo-sandbox-killed-" + std::to_string(getpid());
     const std::string script = "sh -c 'sleep 60' " + token + "-child & setsid sh -c 'sleep 60' " +
                                token + "-session & wait";
-    const pid_t sandbox = fork();
-    if (sandbox == 0) {
-        execl(GLIMMO_PATH, GLIMMO_PATH, "sandbox", "--", "/bin/sh", "-c", script.c_str(),
-              token.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    process::SpawnOptions options;
+    options.command = {GLIMMO_PATH, "sandbox", "--", "/bin/sh", "-c", script, token};
+    const pid_t sandbox = process::spawn(options);
     // The two shells have started once they run their sleep; before that
     // the token shows only in the command lines of the sandbox being set up.
     ASSERT_TRUE(waitUntil([&] {
@@ -91,8 +118,7 @@ TEST_F(SandboxCommand, KilledSandboxEndsEverythingInIt) {
         return sleeping == 2;
     }));
     kill(sandbox, SIGKILL);
-    int status = 0;
-    waitpid(sandbox, &status, 0);
+    process::wait(sandbox);
     EXPECT_TRUE(waitUntil([&] { return processesHolding(token).empty(); }))
         << processesHolding(token).front();
 }

@@ -1,0 +1,255 @@
+#include "process/spawn.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "process/wait.h"
+
+namespace glimmo::process {
+
+namespace {
+
+// The steps of the new process before exec, in order; a failed one is
+// reported to the parent by its number.
+enum class Step : int {
+    kProcessGroup,
+    kParentDeathSignal,
+    kParentGone,
+    kSignals,
+    kDirectory,
+    kDescriptors,
+    kBeforeExec,
+    kExec,
+};
+
+struct Report {
+    Step step;
+    int error;
+};
+
+constexpr int kNotStartedStatus = 127;
+// The most descriptors placed in one start: the new process keeps its list on
+// its stack.
+constexpr std::size_t kMostPlaced = 64;
+
+std::string stepName(Step step, const SpawnOptions& options) {
+    switch (step) {
+        case Step::kProcessGroup:
+            return "a process group of its own";
+        case Step::kParentDeathSignal:
+            return "the parent-death signal";
+        case Step::kParentGone:
+            return "its parent ended";
+        case Step::kSignals:
+            return "resetting the signals";
+        case Step::kDirectory:
+            return options.directoryDescriptor >= 0 ? "the working directory"
+                                                    : "the working directory " + options.directory;
+        case Step::kDescriptors:
+            return "placing the descriptors";
+        case Step::kBeforeExec:
+            return options.beforeExecStep;
+        case Step::kExec:
+            break;
+    }
+    return "";
+}
+
+// Everything below runs in the new process: system calls only.
+
+[[noreturn]] void fail(int reportTo, Step step) {
+    const Report report{step, errno};
+    // Nothing more can be done if the parent does not read it.
+    [[maybe_unused]] const ssize_t written = write(reportTo, &report, sizeof report);
+    _exit(kNotStartedStatus);
+}
+
+bool resetSignals() {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    for (int number = 1; number < NSIG; ++number) {
+        sigaction(number, &byDefault, nullptr);  // fails for SIGKILL, SIGSTOP: never changed
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    return sigprocmask(SIG_SETMASK, &none, nullptr) == 0;
+}
+
+bool isPlacedAt(const std::vector<PlacedDescriptor>& placed, int number) {
+    return std::any_of(placed.begin(), placed.end(),
+                       [number](const PlacedDescriptor& one) { return one.number == number; });
+}
+
+// Puts each descriptor at its number and closes all others but the standard
+// streams not placed and `reportTo`; returns where `reportTo` is now. Every
+// source is first moved above every target, so that placing one never
+// overwrites another still to be placed.
+int placeDescriptors(const std::vector<PlacedDescriptor>& placed, int parkAbove, int reportTo) {
+    const int report = fcntl(reportTo, F_DUPFD_CLOEXEC, parkAbove);
+    if (report < 0) {
+        return -1;
+    }
+    int parked[kMostPlaced];
+    const std::size_t count = placed.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        parked[i] = fcntl(placed[i].descriptor, F_DUPFD_CLOEXEC, parkAbove);
+        if (parked[i] < 0) {
+            return -1;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (dup2(parked[i], placed[i].number) < 0) {
+            return -1;
+        }
+    }
+    if (report != parkAbove && dup3(report, parkAbove, O_CLOEXEC) < 0) {
+        return -1;
+    }
+    for (int number = 0; number < parkAbove; ++number) {
+        if (!isPlacedAt(placed, number) && number > STDERR_FILENO) {
+            close(number);
+        }
+    }
+    closefrom(parkAbove + 1);
+    return parkAbove;
+}
+
+struct Prepared {
+    const SpawnOptions& options;
+    char* const* argv;
+    pid_t parent;
+    int parkAbove;  // above every number a descriptor is placed at
+};
+
+[[noreturn]] void becomeProgram(const Prepared& prepared, int reportTo) {
+    const SpawnOptions& options = prepared.options;
+    if (options.ownProcessGroup && setpgid(0, 0) != 0) {
+        fail(reportTo, Step::kProcessGroup);
+    }
+    if (options.parentDeathSignal != 0) {
+        if (prctl(PR_SET_PDEATHSIG, options.parentDeathSignal, 0, 0, 0) != 0) {
+            fail(reportTo, Step::kParentDeathSignal);
+        }
+        if (getppid() != prepared.parent) {
+            errno = ESRCH;
+            fail(reportTo, Step::kParentGone);
+        }
+    }
+    if (options.resetSignals && !resetSignals()) {
+        fail(reportTo, Step::kSignals);
+    }
+    if (options.directoryDescriptor >= 0 ? fchdir(options.directoryDescriptor) != 0
+        : !options.directory.empty()     ? chdir(options.directory.c_str()) != 0
+                                         : false) {
+        fail(reportTo, Step::kDirectory);
+    }
+    const int movedReport = placeDescriptors(options.descriptors, prepared.parkAbove, reportTo);
+    if (movedReport < 0) {
+        fail(reportTo, Step::kDescriptors);
+    }
+    reportTo = movedReport;
+    if (options.beforeExec && !options.beforeExec()) {
+        fail(reportTo, Step::kBeforeExec);
+    }
+    if (options.searchPath) {
+        execvp(prepared.argv[0], prepared.argv);
+    } else {
+        execv(prepared.argv[0], prepared.argv);
+    }
+    fail(reportTo, Step::kExec);
+}
+
+// Back in the parent.
+
+std::vector<char*> argumentPointers(std::vector<std::string>& arguments) {
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+int firstFreeNumberAbove(const std::vector<PlacedDescriptor>& placed) {
+    int highest = STDERR_FILENO;
+    for (const PlacedDescriptor& one : placed) {
+        highest = std::max(highest, one.number);
+    }
+    return highest + 1;
+}
+
+// What the new process reported before it ended, or nothing once exec closed
+// the pipe.
+std::optional<Report> readReport(int from) {
+    Report report{};
+    for (;;) {
+        const ssize_t count = read(from, &report, sizeof report);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count == static_cast<ssize_t>(sizeof report)) {
+            return report;
+        }
+        return std::nullopt;
+    }
+}
+
+[[noreturn]] void throwStartError(const std::string& program, const std::string& step, int error,
+                                  bool atExec) {
+    const std::string where = step.empty() ? "" : step + ": ";
+    throw ProcessError("cannot start " + program + ": " + where + std::strerror(error), error,
+                       atExec);
+}
+
+}  // namespace
+
+pid_t spawn(const SpawnOptions& options) {
+    if (options.command.empty()) {
+        throwStartError("a program", "no command", EINVAL, false);
+    }
+    const std::string& program = options.command.front();
+    if (options.descriptors.size() > kMostPlaced) {
+        throwStartError(program, "placing the descriptors", EMFILE, false);
+    }
+    for (const PlacedDescriptor& one : options.descriptors) {
+        if (one.descriptor < 0 || one.number < 0) {
+            throwStartError(program, "placing the descriptors", EBADF, false);
+        }
+    }
+    std::vector<std::string> arguments = options.command;
+    const std::vector<char*> argv = argumentPointers(arguments);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        throwStartError(program, "no pipe", errno, false);
+    }
+    const Prepared prepared{options, argv.data(), getpid(),
+                            firstFreeNumberAbove(options.descriptors)};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        becomeProgram(prepared, report[1]);
+    }
+    const int forkError = errno;
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        throwStartError(program, "no process", forkError, false);
+    }
+    const std::optional<Report> failed = readReport(report[0]);
+    close(report[0]);
+    if (failed) {
+        wait(pid);
+        throwStartError(program, stepName(failed->step, options), failed->error,
+                        failed->step == Step::kExec);
+    }
+    return pid;
+}
+
+}  // namespace glimmo::process
