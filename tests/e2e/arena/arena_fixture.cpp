@@ -9,6 +9,18 @@
 
 namespace glimmo::e2e {
 
+SummaryFields summaryFields(const std::string& judgeOutput) {
+    std::istringstream lines(judgeOutput);
+    std::string message, moves, points;
+    std::getline(lines, message);
+    std::getline(lines, moves);
+    std::getline(lines, points);
+    const std::string end = message == "Hra byla ukoncena po vycerpani poctu tahu." ? "moves"
+                            : message.find("platne tahy") != std::string::npos ? "no-valid-move"
+                                                                               : "error";
+    return {end, message, moves.substr(moves.rfind(' ') + 1), points.substr(points.rfind(' ') + 1)};
+}
+
 namespace fs = std::filesystem;
 
 namespace {

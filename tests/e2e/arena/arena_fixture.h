@@ -13,6 +13,17 @@
 
 namespace glimmo::e2e {
 
+// The judge's closing summary as the arena's results keep it: the end
+// ("moves", "no-valid-move" or "error"), the end message, moves and points
+// (as their digits).
+struct SummaryFields {
+    std::string end;
+    std::string message;
+    std::string moves;
+    std::string points;
+};
+SummaryFields summaryFields(const std::string& judgeOutput);
+
 class ArenaTest : public ScratchDirectoryTest {
 public:
     // Player commands.

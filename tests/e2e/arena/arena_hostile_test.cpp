@@ -71,16 +71,8 @@ std::map<std::string, Row> rowsOf(const std::string& results) {
 
 // The judge's closing summary as a row.
 Row rowOfSummary(const std::string& summary) {
-    std::istringstream lines(summary);
-    std::string message, moves, points;
-    std::getline(lines, message);
-    std::getline(lines, moves);
-    std::getline(lines, points);
-    const std::string end = message == "Hra byla ukoncena po vycerpani poctu tahu." ? "moves"
-                            : message.find("platne tahy") != std::string::npos ? "no-valid-move"
-                                                                               : "error";
-    return Row{end, message, std::stoi(moves.substr(moves.rfind(' ') + 1)),
-               std::stoi(points.substr(points.rfind(' ') + 1))};
+    const SummaryFields fields = summaryFields(summary);
+    return Row{fields.end, fields.message, std::stoi(fields.moves), std::stoi(fields.points)};
 }
 
 bool operator==(const Row& a, const Row& b) {

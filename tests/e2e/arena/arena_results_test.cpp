@@ -45,18 +45,11 @@ constexpr const char* kMoves = "5";
 // What the judge's closing summary says, as a result line without the times.
 std::string expectedLine(const std::string& player, const std::string& game,
                          const std::string& output) {
-    std::istringstream lines(output);
-    std::string message, moves, points;
-    std::getline(lines, message);
-    std::getline(lines, moves);
-    std::getline(lines, points);
-    const std::string end = message == "Hra byla ukoncena po vycerpani poctu tahu." ? "moves"
-                            : message.find("platne tahy") != std::string::npos ? "no-valid-move"
-                                                                               : "error";
+    const SummaryFields fields = summaryFields(output);
     const std::string quoted =
-        message.find(',') != std::string::npos ? '"' + message + '"' : message;
-    return player + "," + game + "," + end + "," + quoted + "," +
-           moves.substr(moves.rfind(' ') + 1) + "," + points.substr(points.rfind(' ') + 1) + ",0";
+        fields.message.find(',') != std::string::npos ? '"' + fields.message + '"' : fields.message;
+    return player + "," + game + "," + fields.end + "," + quoted + "," + fields.moves + "," +
+           fields.points + ",0";
 }
 
 std::string withoutRunTimes(const std::string& record) {
