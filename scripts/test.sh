@@ -52,8 +52,12 @@ run_config() {
   local name=$1; shift
   local dir=$root/build/$name
   phase "$name: configure and build"
-  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  # A configuration that does not build counts as failed; the others still run.
+  if ! { cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs"; }; then
+    echo "$name: the build FAILED"
+    failed=$((failed + 1))
+    return 0
+  fi
   phase "$name: test"
   local log=$dir/ctest.log
   set +e
