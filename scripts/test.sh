@@ -88,10 +88,11 @@ run_config() {
 # The 64-bit build is a Release one (-O3), where some warnings appear that -O2
 # does not show; installed into /usr, it is also the Debian package's build.
 run_config release -DCMAKE_BUILD_TYPE=Release -DGLIMMO_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr
-# The sanitizers at -O1: assertions stay on, the checks are the same, and the
-# instrumented programs run several times faster than unoptimised ones.
-run_config sanitize -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DGLIMMO_WERROR=ON \
-  -DGLIMMO_SANITIZE=ON -DGLIMMO_BUILD_BENCH=OFF
+# The sanitizers on an unoptimised Debug build. (At -O1 they would run faster,
+# but GCC 12 then warns falsely of uninitialised values inside <regex> and
+# <functional>, which warnings as errors cannot take.)
+run_config sanitize -DCMAKE_BUILD_TYPE=Debug -DGLIMMO_WERROR=ON -DGLIMMO_SANITIZE=ON \
+  -DGLIMMO_BUILD_BENCH=OFF
 run_config m32 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMO_WERROR=ON -DGLIMMO_M32=ON -DGLIMMO_BUILD_BENCH=OFF
 
 # The Debian package, made from the tested Release build and played from a
