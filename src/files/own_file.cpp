@@ -20,8 +20,9 @@ int keepIfRegular(int descriptor) {
     if (descriptor < 0) {
         return -1;
     }
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    // fstat64: a 32-bit build's plain fstat fails (EOVERFLOW) on files beyond 2 GiB.
+    struct stat64 status {};
+    if (::fstat64(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
         errno = EINVAL;
         return -1;

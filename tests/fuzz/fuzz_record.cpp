@@ -66,7 +66,7 @@ std::int64_t lineCount(std::string_view record) {
 
 // The turn's lines as the judge writes them.
 std::string written(const glimmo::record::Turn& turn) {
-    using namespace glimmo::record;
+    using namespace glimmo;
     std::string text = headerLine(turn.remainingMoves) + boardText(turn.board);
     if (turn.runTimeMs) {
         text += runTimeLine(*turn.runTimeMs);
