@@ -60,7 +60,7 @@ std::optional<JudgeSummary> parseJudgeSummary(const std::string& output) {
         return std::nullopt;
     }
     // The player's output may stand before the end message on its line: the
-    // message is the first "Hra byla ukoncena" from which the rest is one.
+    // message is the first start of an end message (kEndPrefix) from which the rest is one.
     for (auto at = lines[0].find(kEndPrefix); at != std::string_view::npos;
          at = lines[0].find(kEndPrefix, at + 1)) {
         const std::string_view message = lines[0].substr(at);
