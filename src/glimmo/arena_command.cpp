@@ -126,7 +126,9 @@ bool printTable(const std::vector<std::string>& directories, arena::ReportFormat
         auditFailures = arena::auditResults(loaded, std::cerr);
     }
     const auto standings = arena::rankPlayers(loaded.players, auditFailures);
-    arena::writeReport(standings, format, std::cout);
+    arena::writeReport(standings, format, std::cout,
+                       format == arena::ReportFormat::Json ? arena::comparePlayers(loaded.players)
+                                                           : std::vector<arena::PairComparison>{});
     if (const std::size_t missing = arena::missingGames(loaded); missing > 0) {
         std::cerr << "glimmo arena: " << missing << " of the arena's games have no result yet"
                   << std::endl;
