@@ -14,6 +14,7 @@ void writeReplayPage(std::ostream& out, const std::string& title, const std::str
     const std::pair<std::string_view, std::string_view> fills[] = {
         {"@TITLE@", titleText},
         {"@STYLE@", assets::replayCss()},
+        {"@VIEWER@", assets::viewerHtml()},
         {"@DATA@", dataJson},
         {"@SCRIPT@", assets::replayJs()},
     };
