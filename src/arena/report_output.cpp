@@ -167,6 +167,14 @@ std::vector<ReportColumn> reportColumns(const std::vector<PlayerStanding>& stand
     return columns;
 }
 
+std::vector<std::string> reportValues(const PlayerStanding& standing) {
+    std::vector<std::string> values;
+    for (const Column& column : columnsOf(standing)) {
+        values.push_back(column.value);
+    }
+    return values;
+}
+
 nlohmann::ordered_json reportJson(const std::vector<PlayerStanding>& standings,
                                   const std::vector<PairComparison>& comparisons) {
     nlohmann::ordered_json players = nlohmann::ordered_json::array();

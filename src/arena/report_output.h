@@ -33,5 +33,7 @@ struct ReportColumn {
 };
 // The columns of every format, in order.
 std::vector<ReportColumn> reportColumns(const std::vector<PlayerStanding>& standings);
+// A player's values in those columns, as the csv and the table show them.
+std::vector<std::string> reportValues(const PlayerStanding& standing);
 
 }  // namespace glimmo::arena

@@ -1,0 +1,227 @@
+#include "arena_page/arena_page.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "arena/judge_summary.h"
+#include "arena_page/arena_page_assets.h"
+#include "arena_page/run_data.h"
+#include "driver/runtime_exception.h"
+#include "files/game_description.h"
+#include "replay/page_assets.h"
+#include "replay/page_data.h"
+#include "replay/page_text.h"
+#include "replay/replay_page.h"
+#include "replay/whole_file.h"
+
+namespace glimmo::arena_page {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The players and games by name, numbered as ArenaResults numbers them.
+struct Numbering {
+    std::map<std::string, std::size_t> players;
+    std::map<std::string, std::size_t> games;
+};
+
+Numbering numberingOf(const arena::ArenaResults& loaded) {
+    Numbering numbering;
+    for (std::size_t p = 0; p < loaded.players.size(); ++p) {
+        numbering.players[loaded.players[p].standing.player] = p;
+    }
+    for (std::size_t g = 0; g < loaded.games.size(); ++g) {
+        numbering.games[loaded.games[g]] = g;
+    }
+    return numbering;
+}
+
+// Each game's file as the plan names it ("" where it does not).
+std::vector<std::string> gamePaths(const arena::ArenaResults& loaded) {
+    std::map<std::string, std::string> byName;
+    if (loaded.plan) {
+        for (const auto& game : loaded.plan->games) {
+            byName[game.name] = game.path;
+        }
+    }
+    std::vector<std::string> paths;
+    for (const auto& name : loaded.games) {
+        paths.push_back(byName[name]);
+    }
+    return paths;
+}
+
+// The games whose files load, each once for all its records.
+std::vector<std::optional<LoadedGame>> loadGames(const std::vector<std::string>& paths) {
+    std::vector<std::optional<LoadedGame>> games(paths.size());
+    for (std::size_t g = 0; g < paths.size(); ++g) {
+        if (paths[g].empty()) {
+            continue;
+        }
+        LoadedGame game{paths[g], {}, {}};
+        try {
+            loadGameDescription(game.path, game.start, game.refill);
+            games[g] = std::move(game);
+        } catch (const RuntimeException&) {
+            // Its records are then refused with the loader's message.
+        }
+    }
+    return games;
+}
+
+// Texts from outside (names, paths) as a JSON list of valid UTF-8.
+Json textList(const std::vector<std::string>& texts) {
+    Json list = Json::array();
+    for (const auto& text : texts) {
+        list.push_back(replay::validUtf8(text));
+    }
+    return list;
+}
+
+std::string runId(std::size_t player, std::size_t game) {
+    return "run-" + std::to_string(player) + "-" + std::to_string(game);
+}
+
+// The records' replay data, in the order of the results; none at all when
+// together they would pass `limit` bytes.
+std::vector<RecordData> recordsOf(const std::vector<RunPlace>& runs,
+                                  const std::vector<std::size_t>& gameOfRun,
+                                  const std::vector<std::optional<LoadedGame>>& games,
+                                  std::size_t limit, bool& embedded) {
+    std::vector<RecordData> records(runs.size());
+    std::size_t bytes = 0;
+    embedded = true;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const auto& game = games[gameOfRun[i]];
+        if (!game) {
+            records[i].refused = "the game file cannot be loaded";
+            continue;
+        }
+        records[i] = recordData(runs[i], *game);
+        bytes += records[i].json ? records[i].json->size() : 0;
+        if (bytes > limit) {
+            embedded = false;
+            return std::vector<RecordData>(runs.size());
+        }
+    }
+    return records;
+}
+
+// What the page's script draws first: the report's figures, the columns, each
+// player's points per game, and where each game's files are.
+Json summaryOf(const ArenaPageInput& input, const std::vector<std::string>& paths,
+               const std::vector<RunPlace>& runs, const Numbering& numbering, bool embedded) {
+    const arena::ArenaResults& loaded = input.loaded;
+    Json columns = Json::array();
+    for (const auto& column : arena::reportColumns(input.standings)) {
+        columns.push_back(
+            {{"name", column.name}, {"heading", column.heading}, {"error", column.errorKind}});
+    }
+    Json report = arena::reportJson(input.standings, input.comparisons);
+    Json rows = Json::array();
+    for (const auto& standing : input.standings) {
+        rows.push_back(textList(arena::reportValues(standing)));
+    }
+    Json names = Json::array();
+    Json points = Json::array();
+    Json ends = Json::array();
+    Json places = Json::array();
+    for (const auto& player : loaded.players) {
+        names.push_back(player.standing.player);
+        points.push_back(Json(std::vector<std::nullptr_t>(loaded.games.size())));
+        ends.push_back(Json(std::vector<std::nullptr_t>(loaded.games.size())));
+        places.push_back(Json(std::vector<std::nullptr_t>(loaded.games.size())));
+    }
+    std::map<std::string, std::size_t> directoryNumbers;
+    for (std::size_t d = 0; d < loaded.directories.size(); ++d) {
+        directoryNumbers[loaded.directories[d]] = d;
+    }
+    for (const RunPlace& run : runs) {
+        const std::size_t p = numbering.players.at(run.result->player);
+        const std::size_t g = numbering.games.at(run.result->game);
+        points[p][g] = run.result->points;
+        ends[p][g] = static_cast<int>(arena::gameEndOf(run.result->end, run.result->message));
+        places[p][g] = directoryNumbers.at(run.arenaDirectory);
+    }
+    Json endings = Json::array();
+    for (const auto& end : record::kGameEnds) {
+        endings.push_back({{"slug", end.slug}, {"words", end.words}});
+    }
+    return {
+        {"title", replay::validUtf8(input.title)},
+        {"directories", textList(loaded.directories)},
+        {"columns", std::move(columns)},
+        {"rows", std::move(rows)},
+        {"comparisons", std::move(report["comparisons"])},
+        {"method", arena::kComparisonMethod},
+        {"players", std::move(names)},
+        {"games", textList(loaded.games)},
+        {"gameFiles", textList(paths)},
+        {"points", std::move(points)},
+        {"ends", std::move(ends)},
+        {"endings", std::move(endings)},
+        {"places", std::move(places)},
+        {"embedded", embedded},
+        {"replayLimit", input.replayLimit},
+        {"limits", Json::parse(replay::PageData::limitsJson())},
+    };
+}
+
+}  // namespace
+
+std::string arenaPage(const ArenaPageInput& input) {
+    const arena::ArenaResults& loaded = input.loaded;
+    const Numbering numbering = numberingOf(loaded);
+    const std::vector<std::string> paths = gamePaths(loaded);
+    std::vector<RunPlace> runs;
+    std::vector<std::size_t> gameOfRun;
+    for (std::size_t i = 0; i < loaded.results.size(); ++i) {
+        runs.push_back({loaded.resultDirectory[i], &loaded.results[i]});
+        gameOfRun.push_back(numbering.games.at(loaded.results[i].game));
+    }
+    const auto games = loadGames(paths);
+    bool embedded = false;
+    const std::vector<RecordData> records =
+        recordsOf(runs, gameOfRun, games, input.replayLimit, embedded);
+
+    std::string elements;
+    for (std::size_t g = 0; g < games.size() && embedded; ++g) {
+        if (games[g]) {
+            elements += "<script type=\"application/json\" id=\"game-" + std::to_string(g) + "\">" +
+                        replay::PageData::gameJson(games[g]->start, games[g]->refill) +
+                        "</script>\n";
+        }
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const std::size_t player = numbering.players.at(runs[i].result->player);
+        elements += "<script type=\"application/json\" id=\"" + runId(player, gameOfRun[i]) +
+                    "\">" + runJson(runs[i], paths[gameOfRun[i]], records[i]) + "</script>\n";
+    }
+    const std::string summary =
+        replay::scriptSafeJson(summaryOf(input, paths, runs, numbering, embedded).dump());
+    const std::string title = replay::htmlText(input.title);
+    const std::string style =
+        std::string(replay::assets::replayCss()) + "\n" + std::string(assets::arenaCss());
+    std::ostringstream page;
+    replay::writeFilledTemplate(page, assets::arenaHtml(),
+                                {
+                                    {"@TITLE@", title},
+                                    {"@STYLE@", style},
+                                    {"@VIEWER@", replay::assets::viewerHtml()},
+                                    {"@DATA@", summary},
+                                    {"@RUNS@", elements},
+                                    {"@SCRIPT@", assets::arenaJs()},
+                                });
+    return page.str();
+}
+
+void writeArenaPage(const ArenaPageInput& input, const std::string& path) {
+    replay::writeFileWhole(path, arenaPage(input));
+}
+
+}  // namespace glimmo::arena_page
