@@ -30,8 +30,6 @@ function createCompare(byId, summary) {
                                               (x.players[0] === second && x.players[1] === first));
     if (!c) { line(names.length < 2 ? "Two players with games are needed." : "Choose two different players."); return; }
     const [a, b] = c.players;
-    pickA.value = a;
-    pickB.value = b;
     box.dataset.players = a + "," + b;
     box.dataset.meanDifference = String(c.mean_difference);
     box.dataset.ciLow = c.ci_low === null ? "" : String(c.ci_low);
@@ -48,6 +46,7 @@ function createCompare(byId, summary) {
     else verdict = "The data do not settle it: the interval holds 0, so the difference may be luck.";
     line(verdict, "verdict");
   }
-  if (summary.comparisons.length > 0) show(summary.comparisons[0].players[0], summary.comparisons[0].players[1]);
-  else show("", "");
+  // The first pair by default.
+  if (summary.comparisons.length > 0) [pickA.value, pickB.value] = summary.comparisons[0].players;
+  show(pickA.value, pickB.value);
 }
