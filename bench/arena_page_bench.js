@@ -8,7 +8,8 @@
 //    game each repeat, up to the next animation frame with the board drawn and
 //    laid out;
 //  - the replay page's first board, the same way (glimmoFirstBoardMs).
-// Medians of the repeats; the arena page's bytes per turn of its TURNS turns.
+// Medians of the repeats; the arena page's bytes per turn of its TURNS turns,
+// the whole page and its records' part.
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
@@ -52,8 +53,13 @@ const median = (values) => {
       await replay.close();
     }
     const bytes = fs.statSync(arenaPage).size;
+    // The records' own part: the run elements, without the games' board and refill lines.
+    const text = fs.readFileSync(arenaPage, "latin1");
+    let runBytes = 0;
+    for (const match of text.matchAll(/<script type="application\/json" id="run-[^"]*">([^<]*)<\/script>/g)) runBytes += match[1].length;
     const round = (values) => values.map((v) => Math.round(v)).join(" ");
-    console.log(`arena page: ${bytes} bytes, ${turns} turns, ${(bytes / Number(turns)).toFixed(2)} bytes/turn`);
+    console.log(`arena page: ${bytes} bytes, ${turns} turns, ${(bytes / Number(turns)).toFixed(2)} bytes/turn` +
+                `; its records ${runBytes} bytes, ${(runBytes / Number(turns)).toFixed(2)} bytes/turn`);
     console.log(`arena page first table: median ${median(table).toFixed(0)} ms [${round(table)}]`);
     console.log(`replay opened from it: median ${median(open).toFixed(0)} ms [${round(open)}]`);
     console.log(`replay page (${fs.statSync(replayPage).size} bytes) first board: median ${median(board).toFixed(0)} ms [${round(board)}]`);

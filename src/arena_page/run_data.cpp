@@ -56,10 +56,7 @@ RecordData recordData(const RunPlace& run, const LoadedGame& game) {
         while (replay.next(turn)) {
             data.addTurn(turn);
         }
-        replay::PageFacts facts;
-        facts.title = run.result->player + " on " + run.result->game;
-        facts.gameFile = game.path;
-        facts.recordFile = recordPath(run);
+        replay::PageFacts facts;  // the title and the files' names are the run's
         facts.moveCount = replay.moveCount();
         facts.movesPlayed = replay.movesPlayed();
         facts.points = replay.points();

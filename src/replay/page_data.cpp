@@ -53,8 +53,9 @@ nlohmann::ordered_json refillLines(const RefillColumns& refill) {
     return lines;
 }
 
-// The keys of the game file's part and of the judge's limits.
-constexpr const char* kGameKeys[] = {"board", "refill"};
+// The keys of what a page of many records holds apart from each record: the
+// game file's part, the names of the files, and the judge's limits.
+constexpr const char* kGameKeys[] = {"board", "refill", "title", "gameFile", "recordFile"};
 constexpr const char* kLimitKeys[] = {"every", "timeLimitMs", "maxWaves"};
 
 std::string boardDigits(const Board& board) {

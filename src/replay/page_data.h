@@ -41,7 +41,8 @@ public:
     // The whole data as one JSON object, safe inside a <script> element.
     std::string json(const PageFacts& facts) const;
     // The same without what the game file and the judge fix (gameJson and
-    // limitsJson), for a page that shows many records of the same games.
+    // limitsJson) and without the title and the files' names, for a page that
+    // shows many records of the same games and names them itself.
     std::string recordJson(const PageFacts& facts) const;
     // The game file's part: its board and refill lines.
     static std::string gameJson(const Board& start, const RefillColumns& refill);

@@ -104,7 +104,7 @@ TEST_F(ArenaPageTest, EachGameFileOnceAndEachRecordWithoutIt) {
 }
 
 TEST_F(ArenaPageTest, PastTheLimitNoGameIsEmbedded) {
-    const std::string html = page(1000);
+    const std::string html = page(100);
     EXPECT_EQ(count(html, "json\" id=\"game-"), 0u);
     EXPECT_EQ(count(html, "json\" id=\"run-"), 4u);
     EXPECT_EQ(element(html, "arena-data")["embedded"], false);

@@ -65,7 +65,8 @@ function createGameViewer(byId, summary) {
     host.appendChild(template.content.cloneNode(true));
     byId("keys").textContent = "Keys: Space play/pause, Left/Right turn, Shift+Left/Right wave, Home/End first/last. " +
       "The address follows the view: #player=P&game=G&turn=N&wave=K.";
-    const data = { ...summary.limits, ...JSON.parse(byId("game-" + g).textContent), ...run.record };
+    const data = { ...summary.limits, ...JSON.parse(byId("game-" + g).textContent), ...run.record,
+                   title: player + " on " + game, gameFile: run.gameFile, recordFile: run.recordFile };
     const decoded = decodeGame(data);
     const turns = createTurns(decoded);
     const view = createView(byId, data, decoded, turns);
