@@ -4,9 +4,10 @@
 // Each repeat loads both pages in fresh tabs, taking turns:
 //  - the arena page's first table: performance.now() (from navigation start)
 //    at the first animation frame after the ranking is drawn (html[data-ready]);
-//  - a replay opened from it: glimmoArena.open(player, game, turn) of another
-//    game each repeat, up to the next animation frame with the board drawn and
-//    laid out;
+//  - the whole page read and its pictures drawn (html[data-pictures]);
+//  - a replay opened from it, once the page is all there (html[data-pictures]):
+//    glimmoArena.open(player, game, turn) of another game each repeat, up to
+//    the next animation frame with the board drawn and laid out;
 //  - the replay page's first board, the same way (glimmoFirstBoardMs).
 // Medians of the repeats; the arena page's bytes per turn of its TURNS turns,
 // the whole page and its records' part.
@@ -31,12 +32,14 @@ const median = (values) => {
            "--disable-background-networking", "--disable-component-update", "--disable-sync"],
   });
   try {
-    const table = [], open = [], board = [];
+    const table = [], all = [], open = [], board = [];
     for (let r = 0; r < Number(repeats); ++r) {
       const page = await context.newPage();
       await page.goto("file://" + path.resolve(arenaPage));
       await page.waitForSelector("html[data-ready]");
       table.push(await page.evaluate(() => window.glimmoFirstTableMs));
+      await page.waitForSelector("html[data-pictures]");  // the games' data all read
+      all.push(await page.evaluate(() => window.glimmoAllDrawnMs));
       open.push(await page.evaluate((r) => new Promise((done) => {
         const players = Array.from(document.querySelectorAll("#ranking [data-player]")).map((tr) => tr.dataset.player);
         const data = JSON.parse(document.getElementById("arena-data").textContent);
@@ -61,6 +64,7 @@ const median = (values) => {
     console.log(`arena page: ${bytes} bytes, ${turns} turns, ${(bytes / Number(turns)).toFixed(2)} bytes/turn` +
                 `; its records ${runBytes} bytes, ${(runBytes / Number(turns)).toFixed(2)} bytes/turn`);
     console.log(`arena page first table: median ${median(table).toFixed(0)} ms [${round(table)}]`);
+    console.log(`arena page all read and drawn (pictures too): median ${median(all).toFixed(0)} ms [${round(all)}]`);
     console.log(`replay opened from it: median ${median(open).toFixed(0)} ms [${round(open)}]`);
     console.log(`replay page (${fs.statSync(replayPage).size} bytes) first board: median ${median(board).toFixed(0)} ms [${round(board)}]`);
   } finally {

@@ -214,8 +214,8 @@ std::string arenaPage(const ArenaPageInput& input) {
                                     {"@STYLE@", style},
                                     {"@VIEWER@", replay::assets::viewerHtml()},
                                     {"@DATA@", summary},
-                                    {"@RUNS@", elements},
                                     {"@SCRIPT@", assets::arenaJs()},
+                                    {"@RUNS@", elements},
                                 });
     return page.str();
 }

@@ -99,5 +99,6 @@ function createGameViewer(byId, summary) {
     close();
     history.replaceState(null, "", location.pathname + location.search);
   });
-  return { open, openFromAddress, addressOf, close, current: () => current };
+  return { open, openFromAddress, addressOf, close, current: () => current,
+           addressNamesGame: () => readAddress() !== null };
 }
