@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "arena/student_t.h"
 
@@ -10,32 +11,32 @@ namespace glimmo::arena {
 namespace {
 
 constexpr double kConfidence = 0.95;
+// In place of the points of a game without a result (no game scores below 0).
+constexpr std::int32_t kNoResult = std::numeric_limits<std::int32_t>::min();
 
-// Each game's points of a player, by game number; none where it has no result.
-std::vector<std::optional<std::int32_t>> pointsByGame(const PlayerTally& tally) {
-    std::vector<std::optional<std::int32_t>> byGame;
+// Each game's points of a player, by game number; kNoResult where it has none.
+std::vector<std::int32_t> pointsByGame(const PlayerTally& tally) {
+    std::vector<std::int32_t> byGame;
     for (const GamePoints& game : tally.points) {
         if (game.game >= byGame.size()) {
-            byGame.resize(game.game + 1);
+            byGame.resize(game.game + 1, kNoResult);
         }
         byGame[game.game] = game.points;
     }
     return byGame;
 }
 
-PairComparison compare(const PlayerTally& a,
-                       const std::vector<std::optional<std::int32_t>>& aPoints,
-                       const PlayerTally& b,
-                       const std::vector<std::optional<std::int32_t>>& bPoints) {
+PairComparison compare(const PlayerTally& a, const std::vector<std::int32_t>& aPoints,
+                       const PlayerTally& b, const std::vector<std::int32_t>& bPoints) {
     PairComparison comparison;
     comparison.playerA = a.standing.player;
     comparison.playerB = b.standing.player;
     std::vector<double> differences;
     for (std::size_t game = 0; game < aPoints.size() && game < bPoints.size(); ++game) {
-        if (!aPoints[game] || !bPoints[game]) {
+        if (aPoints[game] == kNoResult || bPoints[game] == kNoResult) {
             continue;
         }
-        const double difference = static_cast<double>(*bPoints[game]) - *aPoints[game];
+        const double difference = static_cast<double>(bPoints[game]) - aPoints[game];
         differences.push_back(difference);
         ++(difference > 0 ? comparison.wins : difference < 0 ? comparison.losses : comparison.ties);
     }
@@ -69,7 +70,7 @@ PairComparison compare(const PlayerTally& a,
 
 std::vector<PairComparison> comparePlayers(const std::vector<PlayerTally>& players) {
     std::vector<const PlayerTally*> played;
-    std::vector<std::vector<std::optional<std::int32_t>>> points;
+    std::vector<std::vector<std::int32_t>> points;
     for (const PlayerTally& tally : players) {
         if (tally.standing.games > 0) {
             played.push_back(&tally);

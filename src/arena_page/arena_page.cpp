@@ -112,64 +112,89 @@ std::vector<RecordData> recordsOf(const std::vector<RunPlace>& runs,
     return records;
 }
 
-// What the page's script draws first: the report's figures, the columns, each
-// player's points per game, and where each game's files are.
-Json summaryOf(const ArenaPageInput& input, const std::vector<std::string>& paths,
-               const std::vector<RunPlace>& runs, const Numbering& numbering, bool embedded) {
-    const arena::ArenaResults& loaded = input.loaded;
+// The report's columns (with whether each counts an error kind), each
+// player's values as the csv writes them, and the comparisons.
+void addReport(const ArenaPageInput& input, Json& summary) {
     Json columns = Json::array();
     for (const auto& column : arena::reportColumns(input.standings)) {
         columns.push_back(
             {{"name", column.name}, {"heading", column.heading}, {"error", column.errorKind}});
     }
-    Json report = arena::reportJson(input.standings, input.comparisons);
     Json rows = Json::array();
     for (const auto& standing : input.standings) {
         rows.push_back(textList(arena::reportValues(standing)));
     }
+    summary["columns"] = std::move(columns);
+    summary["rows"] = std::move(rows);
+    summary["comparisons"] =
+        std::move(arena::reportJson(input.standings, input.comparisons)["comparisons"]);
+}
+
+// Per player (in the arena's order) and game: the points and how the game
+// ended (an index into "endings"), null where the player has no result.
+void addGames(const arena::ArenaResults& loaded, const std::vector<RunPlace>& runs,
+              const Numbering& numbering, Json& summary) {
     Json names = Json::array();
     Json points = Json::array();
     Json ends = Json::array();
-    Json places = Json::array();
     for (const auto& player : loaded.players) {
         names.push_back(player.standing.player);
         points.push_back(Json(std::vector<std::nullptr_t>(loaded.games.size())));
         ends.push_back(Json(std::vector<std::nullptr_t>(loaded.games.size())));
-        places.push_back(Json(std::vector<std::nullptr_t>(loaded.games.size())));
-    }
-    std::map<std::string, std::size_t> directoryNumbers;
-    for (std::size_t d = 0; d < loaded.directories.size(); ++d) {
-        directoryNumbers[loaded.directories[d]] = d;
     }
     for (const RunPlace& run : runs) {
         const std::size_t p = numbering.players.at(run.result->player);
         const std::size_t g = numbering.games.at(run.result->game);
         points[p][g] = run.result->points;
         ends[p][g] = static_cast<int>(arena::gameEndOf(run.result->end, run.result->message));
-        places[p][g] = directoryNumbers.at(run.arenaDirectory);
     }
     Json endings = Json::array();
     for (const auto& end : record::kGameEnds) {
         endings.push_back({{"slug", end.slug}, {"words", end.words}});
     }
-    return {
-        {"title", replay::validUtf8(input.title)},
-        {"directories", textList(loaded.directories)},
-        {"columns", std::move(columns)},
-        {"rows", std::move(rows)},
-        {"comparisons", std::move(report["comparisons"])},
-        {"method", arena::kComparisonMethod},
-        {"players", std::move(names)},
-        {"games", textList(loaded.games)},
-        {"gameFiles", textList(paths)},
-        {"points", std::move(points)},
-        {"ends", std::move(ends)},
-        {"endings", std::move(endings)},
-        {"places", std::move(places)},
-        {"embedded", embedded},
-        {"replayLimit", input.replayLimit},
-        {"limits", Json::parse(replay::PageData::limitsJson())},
-    };
+    summary["players"] = std::move(names);
+    summary["games"] = textList(loaded.games);
+    summary["points"] = std::move(points);
+    summary["ends"] = std::move(ends);
+    summary["endings"] = std::move(endings);
+}
+
+// Where each game's files are, for the page that names the command showing a
+// game instead of holding its record: the game files, the arena directories,
+// and per player and game the directory its result was found in.
+void addFilePlaces(const arena::ArenaResults& loaded, const std::vector<RunPlace>& runs,
+                   const Numbering& numbering, Json& summary) {
+    std::map<std::string, std::size_t> directoryNumbers;
+    for (std::size_t d = 0; d < loaded.directories.size(); ++d) {
+        directoryNumbers[loaded.directories[d]] = d;
+    }
+    Json places = Json::array();
+    for (std::size_t p = 0; p < loaded.players.size(); ++p) {
+        places.push_back(Json(std::vector<std::nullptr_t>(loaded.games.size())));
+    }
+    for (const RunPlace& run : runs) {
+        places[numbering.players.at(run.result->player)][numbering.games.at(run.result->game)] =
+            directoryNumbers.at(run.arenaDirectory);
+    }
+    summary["gameFiles"] = textList(gamePaths(loaded));
+    summary["directories"] = textList(loaded.directories);
+    summary["places"] = std::move(places);
+}
+
+// What the page's script draws first: the report and each game's points, and
+// whether the games' replays are in the page.
+Json summaryOf(const ArenaPageInput& input, const std::vector<RunPlace>& runs,
+               const Numbering& numbering, bool embedded) {
+    Json summary = {{"title", replay::validUtf8(input.title)}};
+    addReport(input, summary);
+    addGames(input.loaded, runs, numbering, summary);
+    summary["embedded"] = embedded;
+    summary["replayLimit"] = input.replayLimit;
+    if (!embedded) {
+        addFilePlaces(input.loaded, runs, numbering, summary);
+    }
+    summary["limits"] = Json::parse(replay::PageData::limitsJson());
+    return summary;
 }
 
 }  // namespace
@@ -197,13 +222,18 @@ std::string arenaPage(const ArenaPageInput& input) {
                         "</script>\n";
         }
     }
+    // Without the records, only a game that ended in an error has data of its
+    // own: the judge's message and the start of its stderr.
     for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (!embedded && runs[i].result->end != arena::kEndError) {
+            continue;
+        }
         const std::size_t player = numbering.players.at(runs[i].result->player);
         elements += "<script type=\"application/json\" id=\"" + runId(player, gameOfRun[i]) +
                     "\">" + runJson(runs[i], paths[gameOfRun[i]], records[i]) + "</script>\n";
     }
     const std::string summary =
-        replay::scriptSafeJson(summaryOf(input, paths, runs, numbering, embedded).dump());
+        replay::scriptSafeJson(summaryOf(input, runs, numbering, embedded).dump());
     const std::string title = replay::htmlText(input.title);
     const std::string style =
         std::string(replay::assets::replayCss()) + "\n" + std::string(assets::arenaCss());

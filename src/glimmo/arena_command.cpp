@@ -63,6 +63,7 @@ struct ReportSettings {
     std::vector<std::string> directories;
     std::string format = "table";
     std::string output;  // with --format html
+    std::size_t replayLimit = arena_page::kEmbeddedReplayLimit;
     bool audit = false;
 };
 
@@ -129,7 +130,8 @@ arena::ArenaPlan planOf(const ArenaSettings& settings) {
 // output, or the page, whose path is printed. Returns whether any game failed
 // an audit.
 bool printReport(const std::vector<std::string>& directories, const std::string& format, bool audit,
-                 const std::string& pagePath) {
+                 const std::string& pagePath,
+                 std::size_t replayLimit = arena_page::kEmbeddedReplayLimit) {
     const bool page = format == "html";
     const auto loaded = arena::loadArenaResults(directories, audit || page);
     std::optional<std::map<std::string, std::size_t>> auditFailures;
@@ -143,7 +145,7 @@ bool printReport(const std::vector<std::string>& directories, const std::string&
         for (const auto& directory : directories) {
             title += " " + directory;
         }
-        arena_page::writeArenaPage({loaded, standings, comparisons, title}, pagePath);
+        arena_page::writeArenaPage({loaded, standings, comparisons, title, replayLimit}, pagePath);
         std::cout << pagePath << std::endl;
     } else if (format == "json") {
         arena::writeReport(standings, arena::ReportFormat::Json, std::cout,
@@ -316,6 +318,11 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
     reportCommand->add_option(
         "-o,--output", report->output,
         "With --format html: the page's file (default: DIR/index.html for one DIR)");
+    reportCommand
+        ->add_option("--replay-limit", report->replayLimit,
+                     "With --format html: the bytes of replay data past which the page names "
+                     "each game's glimmo replay command instead of holding it")
+        ->capture_default_str();
     reportCommand->add_flag("--audit", report->audit,
                             "Audit every game's record and count failures in the table");
     reportCommand->callback([report, &status] {
@@ -330,8 +337,8 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
                 }
                 pagePath = (fs::path(report->directories.front()) / kPageName).string();
             }
-            const bool auditFailed =
-                printReport(report->directories, report->format, report->audit, pagePath);
+            const bool auditFailed = printReport(report->directories, report->format, report->audit,
+                                                 pagePath, report->replayLimit);
             return report->audit && auditFailed ? kAuditFailed : 0;
         });
     });

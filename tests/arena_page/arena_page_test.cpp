@@ -10,8 +10,10 @@
 
 #include "arena/arena_plan.h"
 #include "arena/results_file.h"
+#include "arena_page/run_data.h"
 #include "record/scripted_game.h"
 #include "support/scratch_directory.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo::arena_page {
 namespace {
@@ -22,10 +24,15 @@ const std::string kCascade = std::string(GLIMMO_SOURCE_DIR) + "/examples/games/c
 const std::string kFourColours =
     std::string(GLIMMO_SOURCE_DIR) + "/tests/replay/games/four_colours.txt";
 constexpr std::int32_t kMoves = 5;
+const std::string kBadMoveLine =
+    std::string(texts::kFailureEndPrefix) + "Nelze nacist radek s popisem tahu!";
+// The judge's standard error of b's game of cascade: more than the page shows.
+const std::string kStderr = "</script><script>alert(1)</script>" + std::string(3000, 'x');
 
 // An arena directory of two players on two games, as the arena leaves it, with
-// records played by a scripted player; player b's record of four_colours is a
-// link to player a's.
+// records played by a scripted player: player b's game of cascade ends with a
+// bad move line at its second turn, and its record of four_colours is a link
+// to player a's.
 class ArenaPageTest : public ScratchDirectoryTest {
 protected:
     void SetUp() override {
@@ -42,16 +49,26 @@ protected:
                 fs::create_directories(run);
                 const fs::path back = fs::current_path();
                 fs::current_path(run);
-                const auto end = test_support::playScriptedGame(game.path, kMoves);
+                const bool failing = player.name == "b" && game.name == "cascade";
+                test_support::ScriptedTurn badLine;
+                badLine.stop = test_support::ScriptedTurn::Stop::NoMove;
+                badLine.noMoveMessage = "Nelze nacist radek s popisem tahu!";
+                const auto end = test_support::playScriptedGame(
+                    game.path, kMoves,
+                    failing ? std::vector{test_support::ScriptedTurn{}, badLine}
+                            : std::vector<test_support::ScriptedTurn>{});
                 fs::current_path(back);
-                results += arena::formatResultLine({player.name, game.name, "moves", end.endMessage,
-                                                    end.movesPlayed, end.points, 7, 9, 0});
+                results +=
+                    arena::formatResultLine({player.name, game.name, failing ? "error" : "moves",
+                                             end.endMessage, end.movesPlayed, end.points, 7, 9, 0});
             }
         }
         fs::remove("arena/runs/b/four_colours/zaznam.txt");
         fs::create_symlink(fs::absolute("arena/runs/a/four_colours/zaznam.txt"),
                            "arena/runs/b/four_colours/zaznam.txt");
         writeFile("arena/results.csv", results);
+        fs::create_directories("arena/judge/b/cascade");
+        writeFile("arena/judge/b/cascade/stderr.txt", kStderr);
     }
 
     static std::string page(std::size_t replayLimit) {
@@ -96,6 +113,15 @@ TEST_F(ArenaPageTest, EachGameFileOnceAndEachRecordWithoutIt) {
     EXPECT_FALSE(run["record"].contains("board"));  // the game's, in game-1
     EXPECT_FALSE(run["record"].contains("refill"));
 
+    // A game that ended in an error: the judge's message and the start of its
+    // stderr, kept as text inside the page's script element.
+    const auto failed = element(html, "run-1-0");
+    EXPECT_EQ(failed["error"], true);
+    EXPECT_EQ(failed["message"], kBadMoveLine);
+    EXPECT_EQ(failed["stderr"], kStderr.substr(0, kStderrExcerpt));
+    EXPECT_EQ(failed["record"]["turns"], 2);
+    EXPECT_EQ(count(html, "</script><script>alert"), 0u);
+
     // A record that is a link is not followed.
     const auto linked = element(html, "run-1-1");
     EXPECT_TRUE(linked["record"].is_null());
@@ -106,13 +132,16 @@ TEST_F(ArenaPageTest, EachGameFileOnceAndEachRecordWithoutIt) {
 TEST_F(ArenaPageTest, PastTheLimitNoGameIsEmbedded) {
     const std::string html = page(100);
     EXPECT_EQ(count(html, "json\" id=\"game-"), 0u);
-    EXPECT_EQ(count(html, "json\" id=\"run-"), 4u);
-    EXPECT_EQ(element(html, "arena-data")["embedded"], false);
-    for (const char* id : {"run-0-0", "run-0-1", "run-1-0", "run-1-1"}) {
-        const auto run = element(html, id);
-        EXPECT_TRUE(run["record"].is_null()) << id;
-        EXPECT_NE(run["recordFile"].get<std::string>().find("zaznam.txt"), std::string::npos);
-    }
+    // Only a game that ended in an error keeps data of its own then.
+    EXPECT_EQ(count(html, "json\" id=\"run-"), 1u);
+    const auto run = element(html, "run-1-0");
+    EXPECT_TRUE(run["record"].is_null());
+    EXPECT_EQ(run["message"], kBadMoveLine);
+    const auto summary = element(html, "arena-data");
+    EXPECT_EQ(summary["embedded"], false);
+    EXPECT_EQ(summary["directories"], nlohmann::json::parse(R"(["arena"])"));
+    EXPECT_EQ(summary["gameFiles"], nlohmann::json::array({kCascade, kFourColours}));
+    EXPECT_EQ(summary["places"], nlohmann::json::parse("[[0, 0], [0, 0]]"));
 }
 
 }  // namespace

@@ -39,6 +39,15 @@ function createGameViewer(byId, summary) {
       " -o " + shellWord(player + "-" + game + ".html");
   }
 
+  // A game of a page that holds no records and that ended without an error:
+  // where its files are, from the page's summary.
+  function runWithoutData(p, g) {
+    const directory = summary.directories[summary.places[p][g]];
+    return { error: false, message: "", stderr: "", points: summary.points[p][g], moves: null,
+             gameFile: summary.gameFiles[g], refused: "", record: null,
+             recordFile: directory + "/runs/" + summary.players[p] + "/" + summary.games[g] + "/zaznam.txt" };
+  }
+
   // Opens a game (by the players' and games' names) at a turn and wave; false
   // when the arena has no such game.
   function open(player, game, turn, wave) {
@@ -47,13 +56,14 @@ function createGameViewer(byId, summary) {
       return true;
     }
     const p = summary.players.indexOf(player), g = summary.games.indexOf(game);
-    const element = p < 0 || g < 0 ? null : byId("run-" + p + "-" + g);
-    if (!element) return false;
+    if (p < 0 || g < 0 || summary.points[p][g] === null) return false;
+    const element = byId("run-" + p + "-" + g);
     close();
-    const run = JSON.parse(element.textContent);
+    const run = element ? JSON.parse(element.textContent) : runWithoutData(p, g);
     current = { player, game, controls: null };
     box.hidden = false;
-    byId("viewer-heading").textContent = player + " on " + game + ": " + run.points + " points in " + run.moves + " moves";
+    byId("viewer-heading").textContent = player + " on " + game + ": " + run.points + " points" +
+      (run.moves === null ? "" : " in " + run.moves + " moves");
     show("run-error", run.error);
     byId("run-message").textContent = run.message;
     byId("run-stderr").textContent = run.stderr === "" ? "(nothing)" : run.stderr;

@@ -295,6 +295,33 @@ describe("the arena's page", () => {
     assert.equal(seen.heading, "noisy on <script>x: " + result.points + " points in " + result.moves + " moves");
   });
 
+  it("past its replay limit names the command that shows each game", async () => {
+    execFileSync(glimmo, ["arena", "report", "arena", "--format", "html", "-o", "small.html", "--replay-limit", "0"],
+      { cwd: scratch });
+    const page = await context.newPage();
+    page.on("pageerror", (error) => problems.push(String(error)));
+    for (const [player, game, failed] of [["greedy", "cascade", false], ["noisy", "<script>x", true]]) {
+      await page.goto("file://" + path.join(scratch, "small.html") + "#player=" + encodeURIComponent(player) +
+                      "&game=" + encodeURIComponent(game));
+      await page.waitForSelector("html[data-ready]");
+      const seen = await page.evaluate(() => ({
+        command: document.getElementById("run-command-text").textContent,
+        errorShown: !document.getElementById("run-error").hidden,
+        stderr: document.getElementById("run-stderr").textContent,
+        board: document.getElementById("board"),
+      }));
+      assert.equal(seen.board, null, "no viewer without the record");
+      assert.equal(seen.errorShown, failed);
+      if (failed) assert.ok(seen.stderr.startsWith(HOSTILE));
+      // The command named shows the game.
+      const out = "shown-" + player + ".html";
+      execFileSync("sh", ["-c", seen.command.replace(/^glimmo /, quote(glimmo) + " ").replace(/ -o \S+$/, " -o " + out)],
+        { cwd: scratch });
+      assert.ok(fs.statSync(path.join(scratch, out)).size > 0);
+    }
+    await page.close();
+  });
+
   it("asked for nothing but its own file and logged no error", () => {
     assert.deepEqual(requests.filter((url) => !url.startsWith(pageUrl)), []);
     assert.deepEqual(problems, []);
