@@ -1,7 +1,6 @@
 #include "arena_page/arena_page.h"
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -197,23 +196,14 @@ Json summaryOf(const ArenaPageInput& input, const std::vector<RunPlace>& runs,
     return summary;
 }
 
-}  // namespace
-
-std::string arenaPage(const ArenaPageInput& input) {
-    const arena::ArenaResults& loaded = input.loaded;
-    const Numbering numbering = numberingOf(loaded);
-    const std::vector<std::string> paths = gamePaths(loaded);
-    std::vector<RunPlace> runs;
-    std::vector<std::size_t> gameOfRun;
-    for (std::size_t i = 0; i < loaded.results.size(); ++i) {
-        runs.push_back({loaded.resultDirectory[i], &loaded.results[i]});
-        gameOfRun.push_back(numbering.games.at(loaded.results[i].game));
-    }
-    const auto games = loadGames(paths);
-    bool embedded = false;
-    const std::vector<RecordData> records =
-        recordsOf(runs, gameOfRun, games, input.replayLimit, embedded);
-
+// The page's data elements: each game file's (when the records are embedded)
+// and each game's of each player.
+std::string dataElements(const std::vector<RunPlace>& runs,
+                         const std::vector<std::size_t>& gameOfRun,
+                         const std::vector<std::string>& paths,
+                         const std::vector<std::optional<LoadedGame>>& games,
+                         const std::vector<RecordData>& records, const Numbering& numbering,
+                         bool embedded) {
     std::string elements;
     for (std::size_t g = 0; g < games.size() && embedded; ++g) {
         if (games[g]) {
@@ -232,6 +222,28 @@ std::string arenaPage(const ArenaPageInput& input) {
         elements += "<script type=\"application/json\" id=\"" + runId(player, gameOfRun[i]) +
                     "\">" + runJson(runs[i], paths[gameOfRun[i]], records[i]) + "</script>\n";
     }
+    return elements;
+}
+
+}  // namespace
+
+std::string arenaPage(const ArenaPageInput& input) {
+    const arena::ArenaResults& loaded = input.loaded;
+    const Numbering numbering = numberingOf(loaded);
+    const std::vector<std::string> paths = gamePaths(loaded);
+    std::vector<RunPlace> runs;
+    std::vector<std::size_t> gameOfRun;
+    for (std::size_t i = 0; i < loaded.results.size(); ++i) {
+        runs.push_back({loaded.resultDirectory[i], &loaded.results[i]});
+        gameOfRun.push_back(numbering.games.at(loaded.results[i].game));
+    }
+    const auto games = loadGames(paths);
+    bool embedded = false;
+    const std::vector<RecordData> records =
+        recordsOf(runs, gameOfRun, games, input.replayLimit, embedded);
+
+    const std::string elements =
+        dataElements(runs, gameOfRun, paths, games, records, numbering, embedded);
     const std::string summary =
         replay::scriptSafeJson(summaryOf(input, runs, numbering, embedded).dump());
     const std::string title = replay::htmlText(input.title);
