@@ -13,7 +13,8 @@
 
 namespace glimmo::arena {
 
-// How the intervals are made, as the report names it.
+// How the intervals are made, as the report names it. The report writes the
+// figures rounded to 6 decimals.
 inline constexpr const char* kComparisonMethod = "paired t-interval, 95%";
 
 // Player B against player A, B the later of the two in the players' order.

@@ -36,13 +36,18 @@ struct Column {
     bool errorKind = false;       // counts games that ended in one kind of error
 };
 
+// The double nearest to the value's decimal of that many places.
+double roundedTo(double value, int decimals) {
+    const std::string shown = fixed(value, decimals);
+    double rounded = 0;
+    std::from_chars(shown.data(), shown.data() + shown.size(), rounded);
+    return rounded;
+}
+
 // A mean as the csv and the table show it, and the same rounded value as a
 // JSON number: the double nearest to the shown decimal.
 Column meanColumn(std::string name, std::string heading, double mean) {
-    const std::string shown = fixed(mean, 2);
-    double rounded = 0;
-    std::from_chars(shown.data(), shown.data() + shown.size(), rounded);
-    return {std::move(name), std::move(heading), shown, rounded};
+    return {std::move(name), std::move(heading), fixed(mean, 2), roundedTo(mean, 2)};
 }
 
 Column countColumn(std::string name, std::string heading, std::int64_t count) {
@@ -139,8 +144,14 @@ void writeCsv(const std::vector<PlayerStanding>& standings, std::ostream& out) {
     }
 }
 
+// The decimals of the comparisons' figures: more than any points need, and few
+// enough that the last bits of the arithmetic (which differ between a 32-bit
+// and a 64-bit x86 build) never show.
+constexpr int kComparisonDecimals = 6;
+
 nlohmann::ordered_json optionalNumber(const std::optional<double>& value) {
-    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+    return value ? nlohmann::ordered_json(roundedTo(*value, kComparisonDecimals))
+                 : nlohmann::ordered_json(nullptr);
 }
 
 nlohmann::ordered_json comparisonJson(const PairComparison& comparison) {

@@ -7,6 +7,10 @@ namespace glimmo::arena {
 
 namespace {
 
+// Halvings of the interval [0, 2^k] that holds the quantile: 80 leave it
+// narrower than 2^(k-80), below a double's precision for any quantile asked here.
+constexpr int kHalvings = 80;
+
 // The continued fraction of the incomplete beta function I_x(a, b), evaluated
 // by the modified Lentz method; converges fast for x < (a + 1) / (a + b + 2).
 double betaContinuedFraction(double a, double b, double x) {
@@ -64,13 +68,14 @@ double studentTQuantile(double probability, double degrees) {
     while (upperTail(high, degrees) > tail) {
         high *= 2;
     }
-    while (true) {
+    // A fixed number of halvings: past the precision of a double they change
+    // nothing (a test of that could fail forever where the arithmetic keeps
+    // more digits than a double, as on 32-bit x86).
+    for (int halving = 0; halving < kHalvings; ++halving) {
         const double middle = low + (high - low) / 2;
-        if (middle <= low || middle >= high) {
-            return middle;
-        }
         (upperTail(middle, degrees) > tail ? low : high) = middle;
     }
+    return low + (high - low) / 2;
 }
 
 }  // namespace glimmo::arena
