@@ -25,12 +25,12 @@ protected:
     static std::string readRecord() { return readFile("zaznam.txt"); }
 };
 
-const test_support::BoardRows kRows = {"12241234", "23412341", "34123412", "41234123",
-                                       "12341234", "23412341", "34123412", "41234165"};
+const test_support::BoardRows kRecordRows = {"12241234", "23412341", "34123412", "41234123",
+                                             "12341234", "23412341", "34123412", "41234165"};
 
-Board sampleBoard() { return test_support::boardFromRows(kRows); }
+Board recordBoard() { return test_support::boardFromRows(kRecordRows); }
 
-std::string sampleBoardText() { return test_support::crlfBoardLines(kRows); }
+std::string recordBoardText() { return test_support::crlfBoardLines(kRecordRows); }
 
 Move moveOf(int column1, int row1, int column2, int row2) {
     Move move;
@@ -44,12 +44,12 @@ Move moveOf(int column1, int row1, int column2, int row2) {
 TEST_F(GameRecordFile, OneTurnByteForByte) {
     {
         GameRecord record;
-        record.writeTurnHeader(2, sampleBoard());
+        record.writeTurnHeader(2, recordBoard());
         record.writeRunTime(12);
         record.writeMove(moveOf(2, 0, 2, 1));
         record.writePoints(3, 6);
     }
-    EXPECT_EQ(readRecord(), "Pocet tahu do konce hry: 2\r\n" + sampleBoardText() +
+    EXPECT_EQ(readRecord(), "Pocet tahu do konce hry: 2\r\n" + recordBoardText() +
                                 "Pocitacova inteligence dobehla za 12ms\r\n"
                                 "Pocitacova inteligence vratila nasledujici tah: 3 1 3 2\r\n"
                                 "Pocet bodu za zvoleny tah: 3, pocet bodu celkem: 6\r\n");
@@ -65,8 +65,8 @@ TEST_F(GameRecordFile, NumbersInPlainDecimal) {
         record.writeMove(moveOf(7, 6, 5, 4));
         record.writePoints(0, 0);
         record.writePoints(2147483647, -2147483647 - 1);
-        record.writeTurnHeader(2147483647, sampleBoard());
-        record.writeTurnHeader(-5, sampleBoard());
+        record.writeTurnHeader(2147483647, recordBoard());
+        record.writeTurnHeader(-5, recordBoard());
     }
     EXPECT_EQ(readRecord(),
               "Pocitacova inteligence dobehla za 0ms\r\n"
@@ -78,14 +78,14 @@ TEST_F(GameRecordFile, NumbersInPlainDecimal) {
               "Pocet bodu za zvoleny tah: 2147483647, pocet bodu celkem: "
               "-2147483648\r\n"
               "Pocet tahu do konce hry: 2147483647\r\n" +
-                  sampleBoardText() + "Pocet tahu do konce hry: -5\r\n" + sampleBoardText());
+                  recordBoardText() + "Pocet tahu do konce hry: -5\r\n" + recordBoardText());
 }
 
 TEST_F(GameRecordFile, ThreeTurnsMakeThirtySixLines) {
     {
         GameRecord record;
         for (int remaining = 3; remaining >= 1; --remaining) {
-            record.writeTurnHeader(remaining, sampleBoard());
+            record.writeTurnHeader(remaining, recordBoard());
             record.writeRunTime(1);
             record.writeMove(moveOf(0, 0, 0, 1));
             record.writePoints(3, 3 * (4 - remaining));
@@ -116,12 +116,12 @@ TEST_F(GameRecordFile, EmptyWhenNothingIsWrittenAndCutsAnOldRecord) {
 TEST_F(GameRecordFile, EverythingWrittenBeforeAFailureIsInTheFile) {
     try {
         GameRecord record;
-        record.writeTurnHeader(4, sampleBoard());
+        record.writeTurnHeader(4, recordBoard());
         record.writeRunTime(7);
         throw RuntimeException("Nelze otevrit soubor vystup.txt, zvoleny prikaz ho nevytvoril!");
     } catch (const RuntimeException&) {
     }
-    EXPECT_EQ(readRecord(), "Pocet tahu do konce hry: 4\r\n" + sampleBoardText() +
+    EXPECT_EQ(readRecord(), "Pocet tahu do konce hry: 4\r\n" + recordBoardText() +
                                 "Pocitacova inteligence dobehla za 7ms\r\n");
 }
 
@@ -129,7 +129,7 @@ TEST_F(GameRecordFile, NotFlushedBetweenTurns) {
     // The lines reach the file through the stream's buffer, at the latest when
     // the record is closed; a turn is not pushed out on its own.
     std::optional<GameRecord> record(std::in_place);
-    record->writeTurnHeader(1, sampleBoard());
+    record->writeTurnHeader(1, recordBoard());
     record->writeRunTime(3);
     EXPECT_EQ(readRecord(), "");
     record.reset();
@@ -140,14 +140,14 @@ TEST_F(GameRecordFile, NotFlushedBetweenTurns) {
 // first has them written out; one the judge was started to ignore stays
 // ignored.
 TEST_F(GameRecordFile, EndingSignalWritesTheBufferedLinesFirst) {
-    const std::string lines = "Pocet tahu do konce hry: 4\r\n" + sampleBoardText() +
+    const std::string lines = "Pocet tahu do konce hry: 4\r\n" + recordBoardText() +
                               "Pocitacova inteligence dobehla za 7ms\r\n";
     for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
         const pid_t child = test_support::startChildProcess([signal] {
             const rlimit noCore{0, 0};  // SIGQUIT would dump one
             setrlimit(RLIMIT_CORE, &noCore);
             GameRecord record;
-            record.writeTurnHeader(4, sampleBoard());
+            record.writeTurnHeader(4, recordBoard());
             record.writeRunTime(7);
             std::raise(signal);
             return 0;

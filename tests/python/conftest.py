@@ -6,6 +6,14 @@ import subprocess
 
 import pytest
 
+# In the sanitizer build the interpreter runs with the sanitizer runtime
+# preloaded (and leak reports off, for the interpreter's own allocations). The
+# programs the tests start are built with the sanitizers themselves: they get
+# neither, so that they report leaks as everywhere else, and the shells and
+# players they run do not each load the runtime.
+os.environ.pop("LD_PRELOAD", None)
+os.environ.pop("ASAN_OPTIONS", None)
+
 SOURCE_DIR = pathlib.Path(os.environ.get("GLIMMO_SOURCE_DIR", pathlib.Path(__file__).parents[2]))
 GAMES_DIR = SOURCE_DIR / "examples" / "games"
 E2E_GAMES_DIR = SOURCE_DIR / "tests" / "e2e" / "games"

@@ -10,6 +10,7 @@
 #include "files/game_description.h"
 #include "record/record_replay.h"
 #include "record/scripted_game.h"
+#include "replay/example_games.h"
 #include "rules/resolve.h"
 #include "support/scratch_directory.h"
 
@@ -21,7 +22,6 @@ using test_support::ScriptedTurn;
 
 const std::string kFourColours =
     std::string(GLIMMO_SOURCE_DIR) + "/tests/replay/games/four_colours.txt";
-const std::string kCascade = std::string(GLIMMO_SOURCE_DIR) + "/examples/games/cascade.txt";
 
 std::string digits(const Board& board) {
     std::string out;

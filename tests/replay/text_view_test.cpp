@@ -8,6 +8,7 @@
 
 #include "record/record_replay.h"
 #include "record/scripted_game.h"
+#include "replay/example_games.h"
 #include "support/scratch_directory.h"
 
 namespace glimmo::replay {
@@ -16,8 +17,6 @@ namespace {
 using test_support::moveOf;
 using test_support::playScriptedGame;
 using test_support::ScriptedTurn;
-
-const std::string kCascade = std::string(GLIMMO_SOURCE_DIR) + "/examples/games/cascade.txt";
 
 // The worked example's move: two waves of one triple each.
 const char* const kCascadeFirstTurn =

@@ -16,19 +16,12 @@ namespace {
 
 using test_support::boardText;
 using test_support::columnFromDigits;
+using test_support::cursorsOf;
 
 // No two neighbours alike: no exchange of neighbours scores on it.
 const Board kQuietBoard =
     test_support::boardFromRows({"12341234", "23412341", "34123412", "41234123", "12341234",
                                  "23412341", "34123412", "41234123"});
-
-std::array<int, kBoardSize> cursorsOf(const RefillColumns& refill) {
-    std::array<int, kBoardSize> cursors{};
-    for (int c = 0; c < kBoardSize; ++c) {
-        cursors[c] = refill[c].cursor;
-    }
-    return cursors;
-}
 
 RefillColumns randomRefill(std::mt19937& random, std::size_t length) {
     std::uniform_int_distribution<int> colourOf(1, kColourCount);

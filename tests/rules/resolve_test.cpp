@@ -17,18 +17,11 @@ using test_support::boardFromRows;
 using test_support::BoardRows;
 using test_support::columnFromDigits;
 using test_support::columnsFromDigits;
+using test_support::cursorsOf;
 
 // No two neighbours alike; shapes are laid over it.
 constexpr BoardRows kBackground = {"12341234", "23412341", "34123412", "41234123",
                                    "12341234", "23412341", "34123412", "41234123"};
-
-std::array<int, kBoardSize> cursorsOf(const RefillColumns& refill) {
-    std::array<int, kBoardSize> cursors{};
-    for (int c = 0; c < kBoardSize; ++c) {
-        cursors[c] = refill[c].cursor;
-    }
-    return cursors;
-}
 
 // The counts of a mark grid written like a board, one digit per count.
 std::array<std::string, kBoardSize> marksText(const MarkGrid& marks) {

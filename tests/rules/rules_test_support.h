@@ -33,6 +33,15 @@ inline std::string boardText(const Board& board) {
     return text;
 }
 
+// Each column's cursor: how far its refill line has been dealt.
+inline std::array<int, kBoardSize> cursorsOf(const RefillColumns& refill) {
+    std::array<int, kBoardSize> cursors{};
+    for (int c = 0; c < kBoardSize; ++c) {
+        cursors[c] = refill[c].cursor;
+    }
+    return cursors;
+}
+
 inline RefillColumn columnFromDigits(std::string_view digits, std::uint8_t cursor = 0) {
     RefillColumn column;
     for (char digit : digits) {

@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 namespace glimmo::e2e {
+
+std::string withoutRunTimes(const std::string& record) {
+    return std::regex_replace(record, std::regex("dobehla za [0-9]+ms"), "dobehla za #ms");
+}
 
 SummaryFields summaryFields(const std::string& judgeOutput) {
     std::istringstream lines(judgeOutput);

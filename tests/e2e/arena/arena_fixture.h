@@ -24,6 +24,10 @@ struct SummaryFields {
 };
 SummaryFields summaryFields(const std::string& judgeOutput);
 
+// A record with the players' run times written as #, for comparing records of
+// runs that took different times.
+std::string withoutRunTimes(const std::string& record);
+
 class ArenaTest : public ScratchDirectoryTest {
 public:
     // Player commands.

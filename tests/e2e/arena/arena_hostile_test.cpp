@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 const std::string kPlayers = std::string(GLIMMO_SOURCE_DIR) + "/tests/e2e/arena/players/";
 const std::string kFirstScoring =
     std::string(GLIMMO_SOURCE_DIR) + "/examples/players/first_scoring.sh";
-const std::vector<std::string> kGames = {"example.txt", "long.txt"};
-constexpr const char* kMoves = "4";
+const std::vector<std::string> kCheatGames = {"example.txt", "long.txt"};
+constexpr const char* kCheatMoves = "4";
 
 // One line of results.csv, split, without its times.
 struct Row {
@@ -83,10 +83,6 @@ std::ostream& operator<<(std::ostream& out, const Row& row) {
     return out << row.end << "," << row.message << "," << row.moves << "," << row.points;
 }
 
-std::string withoutRunTimes(const std::string& record) {
-    return std::regex_replace(record, std::regex("dobehla za [0-9]+ms"), "dobehla za #ms");
-}
-
 class ArenaHostileTest : public ArenaTest, public ::testing::WithParamInterface<bool> {
 protected:
     // Switches to nobody when the case asks; false when the case is to be skipped.
@@ -98,7 +94,8 @@ protected:
                    const std::string& game) {
         const fs::path hand = fs::path(root()) / "hand" / player / fs::path(game).stem();
         fs::create_directories(hand);
-        const auto run = runToEnd({judge(), games + "/" + game, kMoves, command}, hand.string());
+        const auto run =
+            runToEnd({judge(), games + "/" + game, kCheatMoves, command}, hand.string());
         return rowOfSummary(run.out);
     }
 
@@ -108,7 +105,7 @@ protected:
 };
 
 TEST_P(ArenaHostileTest, CheatersGainNothingAndHonestPlayersKeepTheirResults) {
-    const std::string games = gamesDirectory(kGames);
+    const std::string games = gamesDirectory(kCheatGames);
     if (!asAsked()) {
         GTEST_SKIP() << "only root can run a case as nobody";
     }
@@ -121,17 +118,17 @@ TEST_P(ArenaHostileTest, CheatersGainNothingAndHonestPlayersKeepTheirResults) {
         {"block", "sh " + kPlayers + "block.sh"},
     };
     // A judge that waits on the FIFO forever is killed after a few seconds.
-    std::vector<std::string> arguments = {"--games", games,     "--moves",         kMoves, "-j",
-                                          "2",       "--quiet", "--judge-timeout", "5"};
+    std::vector<std::string> arguments = {
+        "--games", games, "--moves", kCheatMoves, "-j", "2", "--quiet", "--judge-timeout", "5"};
     for (const auto& [name, command] : players) {
         arguments.insert(arguments.end(), {"--player", name + "=" + command});
     }
     const auto run = arena(arguments);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const auto rows = rowsOf(readFile(root() + "/arena-out/results.csv"));
-    EXPECT_EQ(rows.size(), players.size() * kGames.size());
+    EXPECT_EQ(rows.size(), players.size() * kCheatGames.size());
 
-    for (const auto& game : kGames) {
+    for (const auto& game : kCheatGames) {
         const std::string name = fs::path(game).stem().string();
         const Row greedy = judgeAlone(games, "greedy", greedyPlayer(), game);
         const Row honestCheat = judgeAlone(games, "first", "sh " + kFirstScoring, game);
@@ -163,7 +160,7 @@ TEST_P(ArenaHostileTest, CheatersGainNothingAndHonestPlayersKeepTheirResults) {
 }
 
 TEST_P(ArenaHostileTest, AJudgeThatNeverEndsIsKilledAndItsGamesKeepTheirResults) {
-    const std::string games = gamesDirectory(kGames);
+    const std::string games = gamesDirectory(kCheatGames);
     if (!asAsked()) {
         GTEST_SKIP() << "only root can run a case as nobody";
     }
@@ -171,7 +168,7 @@ TEST_P(ArenaHostileTest, AJudgeThatNeverEndsIsKilledAndItsGamesKeepTheirResults)
     const std::vector<std::string> arguments = {"--games",
                                                 games,
                                                 "--moves",
-                                                kMoves,
+                                                kCheatMoves,
                                                 "-j",
                                                 "2",
                                                 "--quiet",
@@ -183,7 +180,7 @@ TEST_P(ArenaHostileTest, AJudgeThatNeverEndsIsKilledAndItsGamesKeepTheirResults)
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const std::string results = readFile(root() + "/arena-out/results.csv");
     const auto rows = rowsOf(results);
-    ASSERT_EQ(rows.size(), kGames.size());
+    ASSERT_EQ(rows.size(), kCheatGames.size());
     for (const auto& [pair, row] : rows) {
         EXPECT_EQ(row.message, "arena: the judge did not finish within 1 s") << pair;
         EXPECT_EQ(row.points, 0) << pair;

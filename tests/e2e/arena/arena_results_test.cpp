@@ -52,10 +52,6 @@ std::string expectedLine(const std::string& player, const std::string& game,
            fields.points + ",0";
 }
 
-std::string withoutRunTimes(const std::string& record) {
-    return std::regex_replace(record, std::regex("dobehla za [0-9]+ms"), "dobehla za #ms");
-}
-
 // The result lines with the time of a run over the limit written as #.
 std::vector<std::string> withoutOverTimes(std::vector<std::string> lines) {
     for (auto& line : lines) {
