@@ -146,9 +146,11 @@ def commands_for(size, args, work):
     other_shard = os.path.join(work, f"arena-{size}-other-shard")
     arena_directory(other_shard, plan_of(games_directory, players, (1, 2))[1])
 
-    def resume(build, out):
+    # The arena's page is left out (--no-html): the resume is timed as reading
+    # results.csv back and printing the table.
+    def resume(build, out, options=()):
         return ([os.path.join(build, "src/glimmo/glimmo"), "arena", "--games", games_directory,
-                 "--out", out, "--judge", judge, "--quiet", "-j", "1"] +
+                 "--out", out, "--judge", judge, "--quiet", "-j", "1"] + list(options) +
                 [f"--player={p}=./player --name {p}" for p in players])
 
     commands = {
@@ -157,8 +159,8 @@ def commands_for(size, args, work):
         "report-json": ([glimmo, "arena", "report", full, "--format", "json"], 0),
         "report-empty": ([glimmo, "arena", "report", empty, "--format", "csv"], 0),
         "mawk": (["mawk", "-F,", MAWK, os.path.join(full, "results.csv")], 0),
-        "resume": (resume(args.build, full), 0),
-        "resume-loading": (resume(args.build, other_shard), 2),
+        "resume": (resume(args.build, full, ["--no-html"]), 0),
+        "resume-loading": (resume(args.build, other_shard, ["--no-html"]), 2),
     }
     if args.before and size <= args.before_max:
         before = os.path.join(args.before, "src/glimmo/glimmo")

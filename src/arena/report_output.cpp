@@ -33,15 +33,21 @@ struct Column {
     std::string heading;
     std::string value;
     nlohmann::ordered_json json;  // the value as a JSON number (a name as a string)
+    bool errorKind = false;       // counts games that ended in one kind of error
 };
+
+// The double nearest to the value's decimal of that many places.
+double roundedTo(double value, int decimals) {
+    const std::string shown = fixed(value, decimals);
+    double rounded = 0;
+    std::from_chars(shown.data(), shown.data() + shown.size(), rounded);
+    return rounded;
+}
 
 // A mean as the csv and the table show it, and the same rounded value as a
 // JSON number: the double nearest to the shown decimal.
 Column meanColumn(std::string name, std::string heading, double mean) {
-    const std::string shown = fixed(mean, 2);
-    double rounded = 0;
-    std::from_chars(shown.data(), shown.data() + shown.size(), rounded);
-    return {std::move(name), std::move(heading), shown, rounded};
+    return {std::move(name), std::move(heading), fixed(mean, 2), roundedTo(mean, 2)};
 }
 
 Column countColumn(std::string name, std::string heading, std::int64_t count) {
@@ -68,11 +74,13 @@ std::vector<Column> columnsOf(const PlayerStanding& s) {
         if (!end.column.empty()) {
             columns.push_back(countColumn(std::string(end.column), std::string(end.heading),
                                           static_cast<std::int64_t>(s.ended(end.end))));
+            columns.back().errorKind = end.end >= record::GameEnd::TimeLimit;
         }
     }
     if (s.auditFailures) {
         columns.push_back(countColumn("audit_failures", "audit-failed",
                                       static_cast<std::int64_t>(*s.auditFailures)));
+        columns.back().errorKind = true;
     }
     return columns;
 }
@@ -136,7 +144,50 @@ void writeCsv(const std::vector<PlayerStanding>& standings, std::ostream& out) {
     }
 }
 
-void writeJson(const std::vector<PlayerStanding>& standings, std::ostream& out) {
+// The decimals of the comparisons' figures: more than any points need, and few
+// enough that the last bits of the arithmetic (which differ between a 32-bit
+// and a 64-bit x86 build) never show.
+constexpr int kComparisonDecimals = 6;
+
+nlohmann::ordered_json optionalNumber(const std::optional<double>& value) {
+    return value ? nlohmann::ordered_json(roundedTo(*value, kComparisonDecimals))
+                 : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json comparisonJson(const PairComparison& comparison) {
+    return {
+        {"players", {comparison.playerA, comparison.playerB}},
+        {"mean_difference", optionalNumber(comparison.meanDifference)},
+        {"ci_low", optionalNumber(comparison.ciLow)},
+        {"ci_high", optionalNumber(comparison.ciHigh)},
+        {"method", kComparisonMethod},
+        {"wins", comparison.wins},
+        {"losses", comparison.losses},
+        {"ties", comparison.ties},
+    };
+}
+
+}  // namespace
+
+std::vector<ReportColumn> reportColumns(const std::vector<PlayerStanding>& standings) {
+    std::vector<ReportColumn> columns;
+    for (const Column& column :
+         columnsOf(standings.empty() ? PlayerStanding{} : standings.front())) {
+        columns.push_back({column.name, column.heading, column.errorKind});
+    }
+    return columns;
+}
+
+std::vector<std::string> reportValues(const PlayerStanding& standing) {
+    std::vector<std::string> values;
+    for (const Column& column : columnsOf(standing)) {
+        values.push_back(column.value);
+    }
+    return values;
+}
+
+nlohmann::ordered_json reportJson(const std::vector<PlayerStanding>& standings,
+                                  const std::vector<PairComparison>& comparisons) {
     nlohmann::ordered_json players = nlohmann::ordered_json::array();
     for (const auto& standing : standings) {
         nlohmann::ordered_json player;
@@ -145,13 +196,15 @@ void writeJson(const std::vector<PlayerStanding>& standings, std::ostream& out) 
         }
         players.push_back(std::move(player));
     }
-    out << nlohmann::ordered_json{{"players", players}}.dump(2) << '\n';
+    nlohmann::ordered_json pairs = nlohmann::ordered_json::array();
+    for (const auto& comparison : comparisons) {
+        pairs.push_back(comparisonJson(comparison));
+    }
+    return {{"players", std::move(players)}, {"comparisons", std::move(pairs)}};
 }
 
-}  // namespace
-
 void writeReport(const std::vector<PlayerStanding>& standings, ReportFormat format,
-                 std::ostream& out) {
+                 std::ostream& out, const std::vector<PairComparison>& comparisons) {
     switch (format) {
         case ReportFormat::Table:
             writeTable(standings, out);
@@ -160,7 +213,7 @@ void writeReport(const std::vector<PlayerStanding>& standings, ReportFormat form
             writeCsv(standings, out);
             break;
         case ReportFormat::Json:
-            writeJson(standings, out);
+            out << reportJson(standings, comparisons).dump(2) << '\n';
             break;
     }
 }

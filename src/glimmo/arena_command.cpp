@@ -27,8 +27,10 @@
 #include "arena/game_check.h"
 #include "arena/player_command.h"
 #include "arena/sandbox_access.h"
+#include "arena_page/arena_page.h"
 #include "glimmo/commands.h"
 #include "process/wait.h"
+#include "replay/replay.h"
 
 namespace glimmo::cli {
 
@@ -53,13 +55,20 @@ struct ArenaSettings {
     bool audit = false;
     bool sandbox = false;
     sandbox::SandboxLimits limits;
+    std::string html;  // where the page goes (default: DIR/index.html, none under --shard)
+    bool noHtml = false;
 };
 
 struct ReportSettings {
     std::vector<std::string> directories;
     std::string format = "table";
+    std::string output;  // with --format html
+    std::size_t replayLimit = arena_page::kEmbeddedReplayLimit;
     bool audit = false;
 };
+
+// The page's name in an arena directory when none is given.
+constexpr const char* kPageName = "index.html";
 
 // The cores this process may run on (under Slurm: the ones allotted).
 int usableCores() {
@@ -117,21 +126,56 @@ arena::ArenaPlan planOf(const ArenaSettings& settings) {
                            arena::parseShard(settings.shard));
 }
 
-// Prints the table; returns whether any game failed an audit.
-bool printTable(const std::vector<std::string>& directories, arena::ReportFormat format,
-                bool audit) {
-    const auto loaded = arena::loadArenaResults(directories, audit);
+// The report of arena directories: the table (or csv, json) on standard
+// output, or the page, whose path is printed. Returns whether any game failed
+// an audit.
+bool printReport(const std::vector<std::string>& directories, const std::string& format, bool audit,
+                 const std::string& pagePath,
+                 std::size_t replayLimit = arena_page::kEmbeddedReplayLimit) {
+    const bool page = format == "html";
+    const auto loaded = arena::loadArenaResults(directories, audit || page);
     std::optional<std::map<std::string, std::size_t>> auditFailures;
     if (audit) {
         auditFailures = arena::auditResults(loaded, std::cerr);
     }
     const auto standings = arena::rankPlayers(loaded.players, auditFailures);
-    arena::writeReport(standings, format, std::cout);
+    if (page) {
+        const auto comparisons = arena::comparePlayers(loaded.players);
+        std::string title = "Arena";
+        for (const auto& directory : directories) {
+            title += " " + directory;
+        }
+        arena_page::writeArenaPage({loaded, standings, comparisons, title, replayLimit}, pagePath);
+        std::cout << pagePath << std::endl;
+    } else if (format == "json") {
+        arena::writeReport(standings, arena::ReportFormat::Json, std::cout,
+                           arena::comparePlayers(loaded.players));
+    } else {
+        arena::writeReport(standings,
+                           format == "csv" ? arena::ReportFormat::Csv : arena::ReportFormat::Table,
+                           std::cout);
+    }
     if (const std::size_t missing = arena::missingGames(loaded); missing > 0) {
         std::cerr << "glimmo arena: " << missing << " of the arena's games have no result yet"
                   << std::endl;
     }
     return arena::anyAuditFailed(standings);
+}
+
+// Where the arena writes its page: --html, else DIR/index.html unless it plays
+// one shard of several (the report of the merged shards makes the page then).
+std::optional<std::string> arenaPagePath(const ArenaSettings& settings,
+                                         const arena::ArenaPlan& plan) {
+    if (settings.noHtml) {
+        return std::nullopt;
+    }
+    if (!settings.html.empty()) {
+        return settings.html;
+    }
+    if (plan.shard.count > 1) {
+        return std::nullopt;
+    }
+    return (fs::path(settings.out) / kPageName).string();
 }
 
 // With --sandbox: every player's command wrapped in glimmo sandbox, allowed to
@@ -170,21 +214,14 @@ int runArenaCommand(const ArenaSettings& settings) {
     arena::prepareArenaDirectory(plan, settings.out);
     std::signal(SIGPIPE, SIG_IGN);
     const arena::ArenaOutcome outcome = arena::runArena(plan, options, std::cerr);
-    const bool auditFailed = printTable({settings.out}, arena::ReportFormat::Table, settings.audit);
+    const bool auditFailed = printReport({settings.out}, "table", settings.audit, "");
+    if (const auto page = arenaPagePath(settings, plan)) {
+        printReport({settings.out}, "html", false, *page);
+    }
     if (outcome.stopSignal != 0) {
         return process::kSignalStatusBase + outcome.stopSignal;
     }
     return auditFailed ? kAuditFailed : 0;
-}
-
-arena::ReportFormat formatOf(const std::string& name) {
-    if (name == "csv") {
-        return arena::ReportFormat::Csv;
-    }
-    if (name == "json") {
-        return arena::ReportFormat::Json;
-    }
-    return arena::ReportFormat::Table;
 }
 
 // Runs `work`, turning a problem with the input into one line and status 2.
@@ -195,6 +232,8 @@ int reportingProblems(const char* command, Work work) {
     } catch (const arena::ArenaError& error) {
         std::cerr << command << ": " << error.what() << std::endl;
     } catch (const fs::filesystem_error& error) {
+        std::cerr << command << ": " << error.what() << std::endl;
+    } catch (const replay::ReplayInputError& error) {
         std::cerr << command << ": " << error.what() << std::endl;
     }
     return kBadUsage;
@@ -263,19 +302,43 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
                      "NAME=PATH: with --sandbox, player NAME may also read PATH")
         ->allow_extra_args(false)
         ->needs(sandbox);
+    auto* html = command->add_option(
+        "--html", settings->html,
+        "Where the arena's page goes at its end (default: OUT/index.html; none under --shard)");
+    command->add_flag("--no-html", settings->noHtml, "Write no page")->excludes(html);
 
     auto* reportCommand = command->add_subcommand(
         "report", "The table of arena directories (the shards of one arena are merged)");
     reportCommand->add_option("DIR", report->directories, "Arena directories")->required();
-    reportCommand->add_option("--format", report->format, "table, csv or json")
-        ->check(CLI::IsMember({"table", "csv", "json"}))
+    reportCommand
+        ->add_option("--format", report->format,
+                     "table, csv or json on standard output, or html: the arena's page")
+        ->check(CLI::IsMember({"table", "csv", "json", "html"}))
+        ->capture_default_str();
+    reportCommand->add_option(
+        "-o,--output", report->output,
+        "With --format html: the page's file (default: DIR/index.html for one DIR)");
+    reportCommand
+        ->add_option("--replay-limit", report->replayLimit,
+                     "With --format html: the bytes of replay data past which the page names "
+                     "each game's glimmo replay command instead of holding it")
         ->capture_default_str();
     reportCommand->add_flag("--audit", report->audit,
                             "Audit every game's record and count failures in the table");
     reportCommand->callback([report, &status] {
         status = reportingProblems("glimmo arena report", [&] {
-            const bool auditFailed =
-                printTable(report->directories, formatOf(report->format), report->audit);
+            std::string pagePath = report->output;
+            if (report->format != "html" && !pagePath.empty()) {
+                throw arena::ArenaError("-o is for --format html");
+            }
+            if (report->format == "html" && pagePath.empty()) {
+                if (report->directories.size() != 1) {
+                    throw arena::ArenaError("name the page's file with -o: there are several DIRs");
+                }
+                pagePath = (fs::path(report->directories.front()) / kPageName).string();
+            }
+            const bool auditFailed = printReport(report->directories, report->format, report->audit,
+                                                 pagePath, report->replayLimit);
             return report->audit && auditFailed ? kAuditFailed : 0;
         });
     });

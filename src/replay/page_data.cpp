@@ -53,6 +53,17 @@ nlohmann::ordered_json refillLines(const RefillColumns& refill) {
     return lines;
 }
 
+// The keys of what a page of many records holds apart from each record: the
+// game file's part, the names of the files, and the judge's limits.
+constexpr const char* kGameKeys[] = {"board", "refill", "title", "gameFile", "recordFile"};
+constexpr const char* kLimitKeys[] = {"every", "timeLimitMs", "maxWaves"};
+
+std::string boardDigits(const Board& board) {
+    std::string digits;
+    appendBoardDigits(digits, board);
+    return digits;
+}
+
 }  // namespace
 
 PageData::PageData(const Board& start, const RefillColumns& refill)
@@ -95,9 +106,37 @@ void PageData::addTurn(const record::Turn& turn) {
 }
 
 std::string PageData::json(const PageFacts& facts) const {
+    return scriptSafeJson(fields(facts).dump());
+}
+
+std::string PageData::recordJson(const PageFacts& facts) const {
+    nlohmann::ordered_json data = fields(facts);
+    for (const char* key : kGameKeys) {
+        data.erase(key);
+    }
+    for (const char* key : kLimitKeys) {
+        data.erase(key);
+    }
+    return scriptSafeJson(data.dump());
+}
+
+std::string PageData::gameJson(const Board& start, const RefillColumns& refill) {
+    const nlohmann::ordered_json data = {{"board", boardDigits(start)},
+                                         {"refill", refillLines(refill)}};
+    return data.dump();
+}
+
+std::string PageData::limitsJson() {
+    const nlohmann::ordered_json data = {
+        {"every", kCheckpointEvery},
+        {"timeLimitMs", texts::kTimeLimitMs},
+        {"maxWaves", kMaxWaves},
+    };
+    return data.dump();
+}
+
+nlohmann::ordered_json PageData::fields(const PageFacts& facts) const {
     const EndingText ending = endingText(facts.ending, turns_);
-    std::string board;
-    appendBoardDigits(board, start_);
     // Texts are made valid UTF-8, which the JSON writer requires; the lists are ASCII.
     // In this order, which keeps the short facts at the head of the page's data.
     const nlohmann::ordered_json data = {
@@ -111,7 +150,7 @@ std::string PageData::json(const PageFacts& facts) const {
         {"endMessage", validUtf8(ending.message)},
         {"endReason", validUtf8(ending.reason)},
         {"turns", turns_},
-        {"board", board},
+        {"board", boardDigits(start_)},
         {"refill", refillLines(refill_)},
         {"every", kCheckpointEvery},
         {"checkpoints", checkpoints_},
@@ -121,7 +160,7 @@ std::string PageData::json(const PageFacts& facts) const {
         {"timeLimitMs", texts::kTimeLimitMs},
         {"maxWaves", kMaxWaves},
     };
-    return scriptSafeJson(data.dump());
+    return data;
 }
 
 }  // namespace glimmo::replay

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "record/record_replay.h"
 #include "rules/board.h"
 
@@ -38,11 +40,21 @@ public:
 
     // The whole data as one JSON object, safe inside a <script> element.
     std::string json(const PageFacts& facts) const;
+    // The same without what the game file and the judge fix (gameJson and
+    // limitsJson) and without the title and the files' names, for a page that
+    // shows many records of the same games and names them itself.
+    std::string recordJson(const PageFacts& facts) const;
+    // The game file's part: its board and refill lines.
+    static std::string gameJson(const Board& start, const RefillColumns& refill);
+    // What the judge fixes for every game: the checkpoints' spacing, the time
+    // limit and the bound on one cascade.
+    static std::string limitsJson();
 
     std::int32_t turns() const { return turns_; }
 
 private:
     void addCheckpoint(const record::Turn& turn);
+    nlohmann::ordered_json fields(const PageFacts& facts) const;
 
     Board start_;
     RefillColumns refill_;  // re-played along, for the cursors of the checkpoints

@@ -1,12 +1,5 @@
 #include "replay/replay.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -17,6 +10,7 @@
 #include "replay/page_data.h"
 #include "replay/replay_page.h"
 #include "replay/text_view.h"
+#include "replay/whole_file.h"
 
 namespace glimmo::replay {
 
@@ -57,42 +51,6 @@ std::unique_ptr<record::RecordReplay> replayRecord(const std::string& gameFile,
         throw RecordRefused(auditMessage(recordFile, failure));
     }
     return replay;
-}
-
-// Writes `bytes` to `path` whole or not at all: into a new file beside it, then
-// renamed over it.
-void writeFileWhole(const std::string& path, const std::string& bytes) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        throw ReplayInputError("cannot write '" + path + "': " + std::strerror(errno));
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    std::size_t written = 0;
-    int error = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        std::remove(temporary.c_str());
-        throw ReplayInputError("cannot write '" + path + "': " + std::strerror(error));
-    }
 }
 
 }  // namespace

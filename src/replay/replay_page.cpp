@@ -9,20 +9,24 @@
 namespace glimmo::replay {
 
 void writeReplayPage(std::ostream& out, const std::string& title, const std::string& dataJson) {
-    const std::string_view page = assets::pageHtml();
     const std::string titleText = htmlText(title);
-    const std::pair<std::string_view, std::string_view> fills[] = {
-        {"@TITLE@", titleText},
-        {"@STYLE@", assets::replayCss()},
-        {"@DATA@", dataJson},
-        {"@SCRIPT@", assets::replayJs()},
-    };
-    // The markers stand in this order in the page, each once.
+    writeFilledTemplate(out, assets::pageHtml(),
+                        {
+                            {"@TITLE@", titleText},
+                            {"@STYLE@", assets::replayCss()},
+                            {"@VIEWER@", assets::viewerHtml()},
+                            {"@DATA@", dataJson},
+                            {"@SCRIPT@", assets::replayJs()},
+                        });
+}
+
+void writeFilledTemplate(std::ostream& out, std::string_view page,
+                         const std::vector<std::pair<std::string_view, std::string_view>>& fills) {
     std::size_t at = 0;
     for (const auto& [marker, text] : fills) {
         const std::size_t found = page.find(marker, at);
         if (found == std::string_view::npos) {
-            throw std::logic_error("replay page template lacks a marker");
+            throw std::logic_error("page template lacks a marker");
         }
         out << page.substr(at, found - at) << text;
         at = found + marker.size();

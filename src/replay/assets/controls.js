@@ -1,7 +1,18 @@
+// The replay page's address: #turn=N, #turn=N&wave=K.
+const turnAddress = {
+  // {turn, wave} of the address, null when it names none.
+  read() {
+    const match = /^#turn=(\d+)(?:&wave=(\d+))?$/.exec(location.hash);
+    return match ? { turn: Number(match[1]), wave: match[2] === undefined ? -1 : Number(match[2]) } : null;
+  },
+  // The address of a turn and wave (-1: the board as shown); "" for none.
+  of(turn, wave) { return turn === 0 ? "" : "#turn=" + turn + (wave >= 0 ? "&wave=" + wave : ""); },
+};
+
 // Moving through the game: the position shown (a turn and a wave), stepping by
 // turn and by wave, playing on by itself, the buttons, keys and slider, and the
-// address, which follows the position (#turn=N, #turn=N&wave=K) and sets it.
-function createControls(byId, game, turns, view, animation, onShown) {
+// address (turnAddress, or one like it), which follows the position and sets it.
+function createControls(byId, game, turns, view, animation, onShown, address) {
   const turnCount = game.turnCount;
   // Turn 1..turnCount (0 only for a game without turns), wave -1 for the board
   // as shown, 0 after the exchange, K after wave K.
@@ -17,13 +28,13 @@ function createControls(byId, game, turns, view, animation, onShown) {
   }
 
   function writeAddress() {
-    const hash = position.turn === 0 ? "" : "#turn=" + position.turn + (position.wave >= 0 ? "&wave=" + position.wave : "");
+    const hash = address.of(position.turn, position.wave);
     if (location.hash !== hash) history.replaceState(null, "", hash === "" ? location.pathname + location.search : hash);
   }
   function readAddress() {
-    const match = /^#turn=(\d+)(?:&wave=(\d+))?$/.exec(location.hash);
-    if (!match || turnCount === 0) return false;
-    go(Number(match[1]), match[2] === undefined ? -1 : Number(match[2]));
+    const at = address.read();
+    if (!at || turnCount === 0) return false;
+    go(at.turn, at.wave);
     return true;
   }
   function go(turn, wave) {
@@ -86,6 +97,8 @@ function createControls(byId, game, turns, view, animation, onShown) {
     "next-wave": () => nextWave(true, null),
     play: () => setPlaying(!isPlaying()),
   };
+  // Ends the listening to keys and to the address, for a page that replaces the viewer.
+  const listening = new AbortController();
   function bind() {
     for (const id of Object.keys(actions)) {
       byId(id).addEventListener("click", () => {
@@ -113,8 +126,8 @@ function createControls(byId, game, turns, view, animation, onShown) {
       event.preventDefault();
       if (action !== "play") setPlaying(false);
       actions[action]();
-    });
-    window.addEventListener("hashchange", () => { setPlaying(false); readAddress(); });
+    }, { signal: listening.signal });
+    window.addEventListener("hashchange", () => { setPlaying(false); readAddress(); }, { signal: listening.signal });
   }
 
   // Shows the position the address names, or the first one.
@@ -128,5 +141,7 @@ function createControls(byId, game, turns, view, animation, onShown) {
     // Goes to a turn and wave (the board as shown by default), pausing play.
     goTo: (turn, wave) => { setPlaying(false); go(turn, wave === undefined ? -1 : wave); },
     position: () => ({ turn: position.turn, wave: position.wave }),
+    // Stops playing and listening: the viewer is going away.
+    stop: () => { setPlaying(false); animation.stop(); listening.abort(); },
   };
 }

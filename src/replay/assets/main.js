@@ -7,7 +7,7 @@ const turns = createTurns(game);
 const view = createView(byId, data, game, turns);
 const animation = createAnimation(view);
 let chart = null;  // built after the first board
-const controls = createControls(byId, game, turns, view, animation, (turn) => { if (chart) chart.mark(turn); });
+const controls = createControls(byId, game, turns, view, animation, (turn) => { if (chart) chart.mark(turn); }, turnAddress);
 controls.start();
 requestAnimationFrame(() => {
   window.glimmoFirstBoardMs = performance.now();

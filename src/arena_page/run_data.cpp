@@ -1,0 +1,98 @@
+#include "arena_page/run_data.h"
+
+#include <filesystem>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "arena/judge_summary.h"
+#include "arena/kept_output.h"
+#include "arena/run_file.h"
+#include "driver/runtime_exception.h"
+#include "record/endings.h"
+#include "record/record_replay.h"
+#include "replay/page_data.h"
+#include "replay/page_text.h"
+
+namespace glimmo::arena_page {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path runDirectory(const RunPlace& run) {
+    return fs::path(run.arenaDirectory) / "runs" / run.result->player / run.result->game;
+}
+
+fs::path judgeDirectory(const RunPlace& run) {
+    return fs::path(run.arenaDirectory) / "judge" / run.result->player / run.result->game;
+}
+
+std::string recordPath(const RunPlace& run) { return (runDirectory(run) / "zaznam.txt").string(); }
+
+}  // namespace
+
+std::string stderrExcerpt(const RunPlace& run) {
+    const arena::RunFileRead read =
+        arena::readRunFile(judgeDirectory(run).string(), "stderr.txt", arena::kKeptOutputLimit);
+    if (!read.bytes) {
+        return "";
+    }
+    return replay::validUtf8(std::string_view(*read.bytes).substr(0, kStderrExcerpt));
+}
+
+RecordData recordData(const RunPlace& run, const LoadedGame& game) {
+    // The record lies where the player could write: read as the arena reads it.
+    const arena::RunFileRead read =
+        arena::readRunFile(runDirectory(run).string(), "zaznam.txt", arena::kRecordLimit);
+    if (!read.bytes) {
+        return {std::nullopt, read.problem};
+    }
+    std::istringstream in(*read.bytes);
+    try {
+        record::RecordReplay replay(game.path, in, false);
+        replay::PageData data(game.start, game.refill);
+        record::Turn turn;
+        while (replay.next(turn)) {
+            data.addTurn(turn);
+        }
+        replay::PageFacts facts;  // the title and the files' names are the run's
+        facts.moveCount = replay.moveCount();
+        facts.movesPlayed = replay.movesPlayed();
+        facts.points = replay.points();
+        facts.ending = replay.ending();
+        return {data.recordJson(facts), ""};
+    } catch (const record::AuditFailure& failure) {
+        const std::string line =
+            failure.line() > 0 ? ":" + std::to_string(failure.line()) : std::string();
+        return {std::nullopt, "zaznam.txt" + line + ": " + failure.what()};
+    } catch (const RuntimeException& defect) {
+        return {std::nullopt, game.path + ": " + defect.what()};
+    }
+}
+
+std::string runJson(const RunPlace& run, const std::string& gamePath, const RecordData& record) {
+    const arena::GameResult& result = *run.result;
+    const bool failed = result.end == arena::kEndError;
+    const nlohmann::ordered_json data = {
+        {"error", failed},
+        {"ending", record::namesOf(arena::gameEndOf(result.end, result.message)).slug},
+        {"message", replay::validUtf8(result.message)},
+        {"moves", result.moves},
+        {"points", result.points},
+        {"maxRunMs", result.maxRunMs},
+        {"stderr", failed ? stderrExcerpt(run) : std::string()},
+        {"gameFile", replay::validUtf8(gamePath)},
+        {"recordFile", replay::validUtf8(recordPath(run))},
+        {"refused", replay::validUtf8(record.refused)},
+    };
+    std::string json = replay::scriptSafeJson(data.dump());
+    // The record's data is already safe JSON text: put in as it is.
+    json.pop_back();
+    json += ",\"record\":";
+    json += record.json ? *record.json : "null";
+    json += '}';
+    return json;
+}
+
+}  // namespace glimmo::arena_page
