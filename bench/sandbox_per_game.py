@@ -9,7 +9,9 @@ Each repeat plays the three games in an order that rotates from repeat to
 repeat, each in a fresh directory; the whole process's wall time is taken,
 sandbox set-up and end included. Figures, medians over the repeats: wall time
 per game and per turn of each way, and the ratios to plain (goal for per game:
-at most 1.3). The records must agree but for the run times.
+at most 1.3), and the CPU time per turn of all the processes of each way. The
+records must agree but for the run times. On a machine shared with other work,
+`nice -n -10` (as root) keeps the others' load from dominating the figures.
 
 With --breakdown, what a turn of the per-game sandbox adds, part by part,
 each from a loop of --samples turns of a player that does nothing (`:`): the
@@ -40,11 +42,15 @@ GAME = os.path.join(HERE, "..", "examples", "games", "long.txt")
 
 
 def timed(command, directory):
-    """Wall seconds of one run of `command` (a list) in `directory`."""
+    """Wall and CPU seconds (of every process it started, the sandbox's too)
+    of one run of `command` (a list) in `directory`."""
     with open(os.path.join(directory, "summary.txt"), "wb") as out:
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         start = time.monotonic()
         subprocess.run(command, cwd=directory, stdout=out, check=True)
-        return time.monotonic() - start
+        wall = time.monotonic() - start
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        return wall, after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
 
 
 def record_without_times(directory):
@@ -128,13 +134,16 @@ def main():
         print("rep  " + "  ".join(f"{name:>10} s" for name in names) +
               "  per game/plain  per turn/plain")
         times = {name: [] for name in names}
+        cpu = {name: [] for name in names}
         for rep in range(args.repeats):
             order = names[rep % 3:] + names[:rep % 3]
             records = {}
             for name in order:
                 directory = os.path.join(work, f"{rep}-{name.replace(' ', '-')}")
                 os.makedirs(directory)
-                times[name].append(timed(ways[name], directory))
+                wall, used = timed(ways[name], directory)
+                times[name].append(wall)
+                cpu[name].append(used)
                 records[name] = record_without_times(directory)
             if len(set(records.values())) != 1:
                 sys.exit("the three records differ")
@@ -145,8 +154,9 @@ def main():
         ratios = {name: statistics.median(t / p for t, p in zip(times[name], times["plain"]))
                   for name in names}
         for name in names:
+            cpu_ms = statistics.median(cpu[name]) / args.moves * 1000
             print(f"median {name}: {medians[name]:.2f} s, {medians[name] / args.moves * 1000:.2f}"
-                  f" ms/turn, ratio to plain {ratios[name]:.2f}")
+                  f" ms/turn, ratio to plain {ratios[name]:.2f}; CPU {cpu_ms:.2f} ms/turn")
         print(f"load average {os.getloadavg()[0]:.2f} at end")
         if args.breakdown:
             breakdown(glimmo, client, args.samples, work)

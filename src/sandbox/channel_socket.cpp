@@ -74,8 +74,11 @@ bool ChannelSocket::isExposedBy(const std::string& allowed) const {
     std::error_code error;
     const fs::path place = fs::weakly_canonical(allowed, error);
     const fs::path channel = fs::weakly_canonical(directory_, error);
-    const fs::path inside = channel.lexically_relative(place);
-    return !inside.empty() && *inside.begin() != "..";
+    const auto isWithin = [](const fs::path& inner, const fs::path& outer) {
+        const fs::path relative = inner.lexically_relative(outer);
+        return !relative.empty() && *relative.begin() != "..";
+    };
+    return isWithin(channel, place) || isWithin(place, channel);
 }
 
 }  // namespace glimmo::sandbox

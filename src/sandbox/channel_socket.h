@@ -29,8 +29,8 @@ public:
     // Listening, close-on-exec; invalid once closed here.
     FileDescriptor& listener() { return listener_; }
 
-    // Whether `allowed`, an allowed path of the sandbox, is or holds the
-    // socket's directory.
+    // Whether `allowed`, an allowed path of the sandbox, is, holds or lies in
+    // the socket's directory.
     bool isExposedBy(const std::string& allowed) const;
 
 private:
