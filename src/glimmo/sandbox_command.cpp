@@ -34,7 +34,7 @@ int runJudgeInOneSandbox(const sandbox::SandboxRequest& request) {
     game.sandbox = request;
     game.program.assign(request.command.begin(), request.command.begin() + kJudgeWords);
     for (auto word = request.command.begin() + kJudgeWords; word != request.command.end(); ++word) {
-        if (!game.turnCommand.empty()) {
+        if (word != request.command.begin() + kJudgeWords) {
             game.turnCommand += ' ';
         }
         game.turnCommand += *word;

@@ -23,16 +23,13 @@ bool setLimit(int resource, std::uint64_t value) {
     return setrlimit(resource, &limit) == 0;
 }
 
-// The command's limits, set in its own process just before exec: nothing
-// here allocates, as the address space may be bounded below what the stage
-// has mapped already.
+}  // namespace
+
 bool setCommandLimits(const StageLimits& limits) {
     return setLimit(RLIMIT_AS, limits.memoryBytes) &&
            setLimit(RLIMIT_FSIZE, limits.fileSizeBytes) &&
            (limits.processes == 0 || setLimit(RLIMIT_NPROC, limits.processes));
 }
-
-}  // namespace
 
 void sayFromTheSandbox(const std::string& message) {
     const std::string line = "glimmo sandbox: " + message + "\n";

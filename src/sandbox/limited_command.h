@@ -18,6 +18,11 @@ namespace glimmo::sandbox {
 // One line on standard error, "glimmo sandbox: " and the message.
 void sayFromTheSandbox(const std::string& message);
 
+// Sets the command's limits on the calling process, just before exec:
+// nothing here allocates, as the address space may be bounded below what is
+// mapped already. False, with errno set, when one cannot be set.
+bool setCommandLimits(const StageLimits& limits);
+
 // Starts the command, found through PATH, with `streams` as its standard
 // streams (a stream not among them is the caller's), no other descriptor, the
 // signals at their defaults and its limits set just before exec. Its pid;

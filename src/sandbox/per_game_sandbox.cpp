@@ -122,13 +122,12 @@ bool endSandbox(pid_t bubblewrap, const WaitedSignals& signals) {
 }  // namespace
 
 std::string clientCommandLine(const PerGameRequest& request, const std::string& channel) {
-    std::string line;
+    // The shell becomes the client rather than starting it: one process
+    // fewer to start each turn.
+    std::string line = "exec";
     for (const std::string* word : {&request.client, &channel, &request.inputName,
                                     &request.outputName, &request.turnCommand}) {
-        if (!line.empty()) {
-            line += ' ';
-        }
-        line += shellQuote(*word);
+        line += ' ' + shellQuote(*word);
     }
     return line;
 }

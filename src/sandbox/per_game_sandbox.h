@@ -28,8 +28,8 @@ struct PerGameRequest {
     std::string outputName;   // brought back after each turn
 };
 
-// The client's command line, a line for the shell: the client, the channel's
-// path, the two names and the turn's command, each quoted.
+// The client's command line, a line for the shell that execs the client with
+// the channel's path, the two names and the turn's command, each quoted.
 std::string clientCommandLine(const PerGameRequest& request, const std::string& channel);
 
 // Makes the sandbox, runs the program and waits for it, then ends the

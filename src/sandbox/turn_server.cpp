@@ -19,6 +19,7 @@
 
 #include "process/all_bytes.h"
 #include "process/wait.h"
+#include "sandbox/command_runner.h"
 #include "sandbox/file_descriptors.h"
 #include "sandbox/limited_command.h"
 #include "sandbox/sandbox.h"
@@ -191,31 +192,28 @@ void answer(int connection, int status, const std::optional<std::string>& output
     }
 }
 
-void serveTurn(int connection, int childSignals, const StageLimits& limits) {
+void serveTurn(int connection, int childSignals, std::optional<CommandRunner>& runner) {
     std::optional<TurnRequest> request = receiveRequest(connection);
     if (!request || !placeInput(connection, request->inputName, request->inputSize)) {
         return;
     }
     unlinkat(AT_FDCWD, request->outputName.c_str(), 0);
-    int status = 0;
-    const std::optional<pid_t> command =
-        startLimitedCommand(limits, {"/bin/sh", "-c", request->command},
-                            {{request->streams[0].get(), STDIN_FILENO},
-                             {request->streams[1].get(), STDOUT_FILENO},
-                             {request->streams[2].get(), STDERR_FILENO}},
-                            status);
+    const int streams[3] = {request->streams[0].get(), request->streams[1].get(),
+                            request->streams[2].get()};
+    const bool started = runner && runner->run(request->command, streams);
     for (auto& stream : request->streams) {
         stream = FileDescriptor();
     }
     std::optional<int> ended;
-    if (command) {
-        ended = waitForCommandOrClient(*command, connection, childSignals);
+    if (started) {
+        ended = waitForCommandOrClient(runner->pid(), connection, childSignals);
     }
+    runner.reset();
     endEveryOtherProcess();
-    if (command && !ended) {
+    if (started && !ended) {
         return;  // the client is gone: nobody to answer
     }
-    answer(connection, ended ? process::shellStatus(*ended) : status,
+    answer(connection, ended ? process::shellStatus(*ended) : kRefusedStatus,
            outputLine(request->outputName));
 }
 
@@ -234,7 +232,12 @@ void serveTurns(int listener, int stop, const StageLimits& limits) {
         sayFromTheSandbox(std::string("cannot serve the turns: ") + std::strerror(errno));
         return;
     }
+    std::optional<CommandRunner> runner;
     for (;;) {
+        // The next turn's command is forked while nothing else runs.
+        if (!runner) {
+            runner = CommandRunner::fork(limits);
+        }
         pollfd watched[2] = {{listener, POLLIN, 0}, {stop, POLLIN, 0}};
         if (poll(watched, 2, -1) < 0) {
             if (errno == EINTR) {
@@ -247,7 +250,7 @@ void serveTurns(int listener, int stop, const StageLimits& limits) {
         }
         const FileDescriptor connection(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
         if (connection.valid()) {
-            serveTurn(connection.get(), childSignals.get(), limits);
+            serveTurn(connection.get(), childSignals.get(), runner);
         }
     }
 }
