@@ -78,8 +78,8 @@ def breakdown(glimmo, client, samples, work):
         # The judge's shell alone, and with the player's shell: a plain turn.
         "sh": ["sh", "-c", loop, ":"],
         "plain": ["sh", "-c", loop, "sh -c :"],
-        # The judge's shell and the client, which exits at once.
-        "client": ["sh", "-c", loop, f"'{client}'"],
+        # The judge's shell becoming the client, which exits at once.
+        "client": ["sh", "-c", loop, f"exec '{client}'"],
         # A turn through the per-game sandbox, and the sandbox alone.
         "per game": per_game + [loop, ":"],
         "sandbox": per_game + ["true", ":"],

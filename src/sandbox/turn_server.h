@@ -7,7 +7,8 @@
 // For each turn it writes the input file the client sent into the working
 // directory (never through a link: whatever the player left by that name is
 // replaced) and removes the output file; runs the command through /bin/sh with
-// the client's descriptors as its standard streams and the sandbox's limits;
+// the client's descriptors as its standard streams and the sandbox's limits,
+// in a child forked ahead while it waited (see sandbox/command_runner.h);
 // and once the command has ended, or the client has gone away (its connection
 // closed: killed at the time limit, or by any signal), kills every process of
 // the sandbox but itself, so that the whole turn ends at once. Only then does

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -63,8 +64,10 @@ std::optional<pid_t> parentOf(pid_t pid) {
     return static_cast<pid_t>(std::atoi(stat.c_str() + end + 4));
 }
 
-// A process below `ancestor` whose command line starts with `text`.
+// The first started of the processes below `ancestor` whose command lines
+// start with `text` (the server, say, rather than the child it forked).
 std::optional<pid_t> descendantStartingWith(pid_t ancestor, const std::string& text) {
+    std::optional<pid_t> first;
     for (const std::string& process : processesHolding(text)) {
         if (process.find(": " + text) != process.find(": ")) {
             continue;
@@ -72,11 +75,12 @@ std::optional<pid_t> descendantStartingWith(pid_t ancestor, const std::string& t
         const pid_t pid = static_cast<pid_t>(std::atoi(process.c_str()));
         for (std::optional<pid_t> up = parentOf(pid); up && *up > 1; up = parentOf(*up)) {
             if (*up == ancestor) {
-                return pid;
+                first = first ? std::min(*first, pid) : pid;
+                break;
             }
         }
     }
-    return std::nullopt;
+    return first;
 }
 
 // A scratch directory with the judge's working directory `work`, a private
