@@ -14,7 +14,8 @@ deb=$(ls "$work"/package/glimmo_*.deb)
 echo "package: $(basename "$deb")"
 dpkg-deb -I "$deb" | sed -n 's/^ Depends: /depends: /p'
 dpkg-deb -x "$deb" "$work/root"
-for f in usr/bin/glimmo_judge usr/bin/glimmo usr/share/man/man1/glimmo_judge.1.gz \
+for f in usr/bin/glimmo_judge usr/bin/glimmo usr/bin/glimmo_sandbox_client \
+         usr/share/man/man1/glimmo_judge.1.gz \
          usr/share/man/man1/glimmo.1.gz; do
   [ -e "$work/root/$f" ] || { echo "package lacks /$f"; exit 1; }
 done

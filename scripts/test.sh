@@ -42,7 +42,7 @@ passed=0
 failed=0
 
 phase "format"
-if git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror; then
+if git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format --dry-run -Werror; then
   passed=$((passed + 1))
 else
   echo "format: run clang-format -i on the files above"

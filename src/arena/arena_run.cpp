@@ -312,8 +312,10 @@ private:
         launch.judge = options_.judge;
         launch.gamePath = game.path;
         launch.moves = plan_.moves;
-        launch.playerCommand =
-            options_.playerCommand ? options_.playerCommand(player) : player.command;
+        launch.playerCommand = player.command;
+        if (options_.judgeWrapper) {
+            launch.wrapper = options_.judgeWrapper(player);
+        }
         launch.directory = opened;
         StartedJudge judge;
         try {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "arena/arena_plan.h"
 
@@ -21,9 +22,9 @@ struct ArenaOptions {
     int jobs = 1;
     bool quiet = false;
     bool terminal = false;  // whether the progress stream is a terminal
-    // The command handed to the judge for a player (the player's own command
-    // when not set).
-    std::function<std::string(const Player&)> playerCommand;
+    // The words before the judge's own for a player's games, the program that
+    // runs the judge (none when not set: the judge is run itself).
+    std::function<std::vector<std::string>(const Player&)> judgeWrapper;
     // How long a judge may run before the arena kills its process group and
     // writes the game as an error of its own kind (judgeTimeBound of the plan's
     // moves when not set).

@@ -35,8 +35,9 @@ StartedJudge startJudge(const JudgeLaunch& launch) {
                          std::strerror(error));
     }
     process::SpawnOptions judge;
-    judge.command = {launch.judge, launch.gamePath, std::to_string(launch.moves),
-                     launch.playerCommand};
+    judge.command = launch.wrapper;
+    judge.command.insert(judge.command.end(), {launch.judge, launch.gamePath,
+                                               std::to_string(launch.moves), launch.playerCommand});
     judge.directoryDescriptor = launch.directory;
     judge.descriptors = {
         {input, STDIN_FILENO}, {output[1], STDOUT_FILENO}, {errors[1], STDERR_FILENO}};

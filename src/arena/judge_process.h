@@ -10,10 +10,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace glimmo::arena {
 
 struct JudgeLaunch {
+    // The program that runs the judge and its arguments, before the judge's
+    // own words; empty when the judge runs itself.
+    std::vector<std::string> wrapper;
     std::string judge;     // the glimmo_judge program, absolute
     std::string gamePath;  // absolute
     std::int32_t moves = 0;

@@ -61,18 +61,6 @@ std::vector<std::string> shellWords(const std::string& command) {
 
 }  // namespace
 
-std::string shellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
-
 std::vector<std::string> playerProgramFiles(const std::string& command,
                                             const std::string& workingDirectory) {
     std::vector<std::string> files;
@@ -96,12 +84,12 @@ std::vector<std::string> playerProgramFiles(const std::string& command,
     return files;
 }
 
-std::string sandboxedCommand(const std::string& glimmo, const std::string& command,
-                             const std::vector<std::string>& allowed,
-                             const sandbox::SandboxLimits& limits) {
-    std::string line = shellQuote(glimmo) + " sandbox";
+std::vector<std::string> sandboxedJudge(const std::string& glimmo,
+                                        const std::vector<std::string>& allowed,
+                                        const sandbox::SandboxLimits& limits) {
+    std::vector<std::string> words = {glimmo, "sandbox", "--per-game"};
     for (const auto& path : allowed) {
-        line += " --allow " + shellQuote(path);
+        words.insert(words.end(), {"--allow", path});
     }
     const sandbox::SandboxLimits defaults;
     const struct {
@@ -114,10 +102,11 @@ std::string sandboxedCommand(const std::string& glimmo, const std::string& comma
                   {"--disk", limits.diskMib, defaults.diskMib}};
     for (const auto& bound : bounds) {
         if (bound.value != bound.byDefault) {
-            line += std::string(" ") + bound.option + " " + std::to_string(bound.value);
+            words.insert(words.end(), {bound.option, std::to_string(bound.value)});
         }
     }
-    return line + " -- sh -c " + shellQuote(command);
+    words.emplace_back("--");
+    return words;
 }
 
 }  // namespace glimmo::arena

@@ -1,7 +1,7 @@
 #pragma once
 
-// The command line handed to the judge for a player: as given, or wrapped in
-// `glimmo sandbox` so that the player runs sandboxed.
+// What a player's command names, and the program that runs the judge of a
+// sandboxed player's game: `glimmo sandbox --per-game`.
 
 #include <string>
 #include <vector>
@@ -10,10 +10,6 @@
 
 namespace glimmo::arena {
 
-// The text as one word of the shell: in single quotes, each quote inside
-// written as '\''.
-std::string shellQuote(const std::string& text);
-
 // The regular files that the command's words name (absolute, or relative to
 // `workingDirectory`), outside the system's own directories, each once, in the
 // order found, with links resolved: what the player's program needs to see.
@@ -21,10 +17,12 @@ std::string shellQuote(const std::string& text);
 std::vector<std::string> playerProgramFiles(const std::string& command,
                                             const std::string& workingDirectory);
 
-// `GLIMMO sandbox --allow PATH... [limits] -- sh -c 'COMMAND'`, every part
-// quoted; of the limits, only those that differ from the sandbox's defaults.
-std::string sandboxedCommand(const std::string& glimmo, const std::string& command,
-                             const std::vector<std::string>& allowed,
-                             const sandbox::SandboxLimits& limits);
+// The words before the judge's own for a sandboxed player's game, which runs
+// in one sandbox of its own: `GLIMMO sandbox --per-game --allow PATH...
+// [limits] --`; of the limits, only those that differ from the sandbox's
+// defaults.
+std::vector<std::string> sandboxedJudge(const std::string& glimmo,
+                                        const std::vector<std::string>& allowed,
+                                        const sandbox::SandboxLimits& limits);
 
 }  // namespace glimmo::arena

@@ -22,9 +22,6 @@ namespace glimmo {
 
 namespace {
 
-constexpr const char* kPlayerInputName = "vstup.txt";
-constexpr const char* kPlayerOutputName = "vystup.txt";
-
 void checkRow(std::int32_t value) {
     if (value < 1 || value > kBoardSize) {
         throw RuntimeException(std::string(texts::kBadRowPrefix) + std::to_string(value) +

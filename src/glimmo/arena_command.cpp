@@ -81,12 +81,6 @@ int usableCores() {
     return online > 0 ? static_cast<int>(online) : 1;
 }
 
-fs::path thisProgram() {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path() : self;
-}
-
 bool isExecutable(const fs::path& path) {
     std::error_code error;
     return fs::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
@@ -178,10 +172,11 @@ std::optional<std::string> arenaPagePath(const ArenaSettings& settings,
     return (fs::path(settings.out) / kPageName).string();
 }
 
-// With --sandbox: every player's command wrapped in glimmo sandbox, allowed to
-// read only its own files and grants, never a game or the arena's directory.
-std::function<std::string(const arena::Player&)> sandboxedCommands(const ArenaSettings& settings,
-                                                                   const arena::ArenaPlan& plan) {
+// With --sandbox: every game of a player in a sandbox of its own, the judge
+// run by glimmo sandbox --per-game; the player is allowed to read only its own
+// files and grants, never a game or the arena's directory.
+std::function<std::vector<std::string>(const arena::Player&)> sandboxedJudges(
+    const ArenaSettings& settings, const arena::ArenaPlan& plan) {
     std::vector<arena::Grant> grants;
     for (const auto& grant : settings.grants) {
         grants.push_back(arena::parseGrant(grant));
@@ -191,7 +186,7 @@ std::function<std::string(const arena::Player&)> sandboxedCommands(const ArenaSe
     const std::string glimmo = thisProgram().string();
     const sandbox::SandboxLimits limits = settings.limits;
     return [glimmo, allowed, limits](const arena::Player& player) {
-        return arena::sandboxedCommand(glimmo, player.command, allowed.at(player.name), limits);
+        return arena::sandboxedJudge(glimmo, allowed.at(player.name), limits);
     };
 }
 
@@ -205,7 +200,7 @@ int runArenaCommand(const ArenaSettings& settings) {
     options.quiet = settings.quiet;
     options.terminal = isatty(STDERR_FILENO) == 1;
     if (settings.sandbox) {
-        options.playerCommand = sandboxedCommands(settings, plan);
+        options.judgeWrapper = sandboxedJudges(settings, plan);
     }
     options.auditGames = settings.sandbox || settings.audit;
     if (settings.judgeTimeoutSeconds) {

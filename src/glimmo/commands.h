@@ -7,7 +7,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
+
 namespace glimmo::cli {
+
+// This program's own executable, absolute; empty when it cannot be found.
+std::filesystem::path thisProgram();
 
 void addGenCommand(CLI::App& glimmo, int& status);
 void addAuditCommand(CLI::App& glimmo, int& status);

@@ -1,7 +1,9 @@
 #include <iostream>
 #include <memory>
 
+#include "files/player_exchange.h"
 #include "glimmo/commands.h"
+#include "sandbox/per_game_sandbox.h"
 #include "sandbox/sandbox.h"
 
 namespace glimmo::cli {
@@ -11,6 +13,37 @@ namespace {
 // The judge's record, which it keeps open in its working directory for the
 // whole game: the player must not see or change it.
 constexpr const char* kJudgeRecord = "zaznam.txt";
+// The client of a per-game sandbox, beside glimmo.
+constexpr const char* kClientProgram = "glimmo_sandbox_client";
+// The judge, its game file and its number of moves come before the player's
+// command.
+constexpr std::size_t kJudgeWords = 3;
+constexpr int kBadUsageStatus = 2;
+
+// `glimmo sandbox --per-game ... -- JUDGE GAME N COMMAND...`: the judge runs
+// the client each turn, and the client runs the command, its words joined by
+// single spaces as the judge joins them, in the game's sandbox.
+int runJudgeInOneSandbox(const sandbox::SandboxRequest& request) {
+    if (request.command.size() <= kJudgeWords) {
+        std::cerr << "glimmo sandbox: --per-game needs the judge's command line: JUDGE GAME N "
+                     "COMMAND..."
+                  << std::endl;
+        return kBadUsageStatus;
+    }
+    sandbox::PerGameRequest game;
+    game.sandbox = request;
+    game.program.assign(request.command.begin(), request.command.begin() + kJudgeWords);
+    for (auto word = request.command.begin() + kJudgeWords; word != request.command.end(); ++word) {
+        if (word != request.command.begin() + kJudgeWords) {
+            game.turnCommand += ' ';
+        }
+        game.turnCommand += *word;
+    }
+    game.client = (thisProgram().parent_path() / kClientProgram).string();
+    game.inputName = kPlayerInputName;
+    game.outputName = kPlayerOutputName;
+    return sandbox::runPerGame(game);
+}
 
 }  // namespace
 
@@ -22,6 +55,13 @@ void addSandboxCommand(CLI::App& glimmo, int& status) {
         "--private name never seen nor changed), no network, its own processes, its output "
         "through pipes, bounded resources");
     auto request = std::make_shared<sandbox::SandboxRequest>();
+    auto perGame = std::make_shared<bool>(false);
+    command->add_flag(
+        "--per-game", *perGame,
+        "One sandbox for a whole game: COMMAND is 'glimmo_judge GAME N PLAYER...', run on the "
+        "host with a small client in place of PLAYER, which runs PLAYER in the game's sandbox "
+        "each turn; the limits bound the whole game, the player's files stay between turns, "
+        "and the sandbox ends when the judge does");
     command
         ->add_option("--allow", request->allowedPaths,
                      "Make PATH visible read-only (the player's program and data)")
@@ -62,10 +102,10 @@ void addSandboxCommand(CLI::App& glimmo, int& status) {
         ->required()
         ->type_name("COMMAND...");
     command->positionals_at_end();
-    command->callback([request, &status] {
+    command->callback([request, perGame, &status] {
         request->privateNames.emplace_back(kJudgeRecord);
         try {
-            status = sandbox::runSandboxed(*request);
+            status = *perGame ? runJudgeInOneSandbox(*request) : sandbox::runSandboxed(*request);
         } catch (const sandbox::SandboxRefused& refused) {
             std::cerr << refused.what() << std::endl;
             status = sandbox::kRefusedStatus;

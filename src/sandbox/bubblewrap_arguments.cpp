@@ -78,9 +78,11 @@ std::vector<std::string> bubblewrapArguments(const SandboxRequest& request,
                          {"--json-status-fd", std::to_string(place.statusDescriptor)});
     }
     arguments.emplace_back("--");
-    const std::vector<std::string> stage = stageArguments(place.stageLimits);
+    const std::vector<std::string> stage = stageArguments(place.stageLimits, place.servesTurns);
     arguments.insert(arguments.end(), stage.begin(), stage.end());
-    arguments.insert(arguments.end(), request.command.begin(), request.command.end());
+    if (!place.servesTurns) {
+        arguments.insert(arguments.end(), request.command.begin(), request.command.end());
+    }
     return arguments;
 }
 

@@ -12,12 +12,14 @@ namespace glimmo::sandbox {
 
 // Where the sandbox is made: its working directory (a tmpfs inside, at the
 // host's path), the descriptor bubblewrap reports its status on as JSON, the
-// host's path of the stage's executable and the limits the stage sets.
+// host's path of the stage's executable, the limits the stage sets and
+// whether it serves the turns of a game instead of running the command.
 struct SandboxPlace {
     std::string workingDirectory;  // absolute
     int statusDescriptor = -1;
     std::string stageProgram;
     StageLimits stageLimits;
+    bool servesTurns = false;
 };
 
 // The sizes of the sandbox's tmpfs mounts, in bytes: /tmp and /dev/shm take

@@ -38,6 +38,14 @@ bool relayOnce(RelayedPipe& pipe) {
 
 }  // namespace
 
+RelayedPipe relayedPipe(int from, int to, std::uint64_t maxKept) {
+    RelayedPipe pipe;
+    pipe.from = from;
+    pipe.to = to;
+    pipe.maxKept = maxKept;
+    return pipe;
+}
+
 void relayUntilClosed(std::vector<RelayedPipe*> pipes) {
     while (!pipes.empty()) {
         std::vector<pollfd> waiting;

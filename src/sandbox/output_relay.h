@@ -18,6 +18,10 @@ struct RelayedPipe {
     bool overflowed = false;  // more came than may be kept; the rest was dropped
 };
 
+// A pipe read from `from`, passed on to `to`, or kept up to `maxKept` bytes
+// when `to` is -1.
+RelayedPipe relayedPipe(int from, int to, std::uint64_t maxKept);
+
 // Returns once all of `pipes` have reached their end; closes none of them.
 // What cannot be passed on (the reader went away) is dropped.
 void relayUntilClosed(std::vector<RelayedPipe*> pipes);

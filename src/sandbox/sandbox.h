@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "sandbox/turn_channel.h"
+
 namespace glimmo::sandbox {
 
 inline constexpr std::int64_t kDefaultMemoryMib = 1024;
@@ -29,7 +31,7 @@ public:
 // The exit status of `glimmo sandbox` when it refuses, as of tools that run a
 // command for "the tool itself failed": a command's own status of 2 (or
 // anything below 125, or 128 + a signal) is told apart from it.
-inline constexpr int kRefusedStatus = 125;
+inline constexpr int kRefusedStatus = GLIMMO_TURN_FAILED_STATUS;
 
 struct SandboxLimits {
     // Each process's address space; as root also all processes and tmpfs

@@ -20,17 +20,14 @@
 #include "process/wait.h"
 #include "sandbox/archive.h"
 #include "sandbox/file_descriptors.h"
+#include "sandbox/limited_command.h"
 #include "sandbox/sandbox.h"
+#include "sandbox/turn_server.h"
 
 namespace glimmo::sandbox {
 
 namespace {
 
-// The stage's own failure, before the command runs: as when no sandbox can
-// be made.
-constexpr int kFailedStatus = kRefusedStatus;
-// A command that cannot be found or run, as a shell shows it.
-constexpr int kNotRunStatus = 127;
 constexpr std::size_t kMaxEntries = 65536;
 // Every file copied in gets this modification time; a write by the command
 // sets the current one. (A command that sets it back only keeps its own
@@ -41,11 +38,6 @@ struct CopiedFile {
     ino_t inode;
 };
 using CopiedFiles = std::map<std::string, CopiedFile>;
-
-void say(const std::string& message) {
-    const std::string line = "glimmo sandbox: " + message + "\n";
-    process::writeAll(STDERR_FILENO, line);
-}
 
 std::optional<EntryHeader> readHeader(int descriptor, std::uint64_t maxSize) {
     unsigned char fixed[kFixedHeaderBytes];
@@ -113,45 +105,6 @@ std::uint64_t parseNumber(const std::string& text) {
     return static_cast<std::uint64_t>(std::strtoull(text.c_str(), nullptr, 10));
 }
 
-bool setLimit(int resource, std::uint64_t value) {
-    const rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
-    return setrlimit(resource, &limit) == 0;
-}
-
-// The command's limits, set in its own process just before exec: nothing
-// here allocates, as the address space may be bounded below what the stage
-// has mapped already.
-bool setCommandLimits(const StageLimits& limits) {
-    return setLimit(RLIMIT_AS, limits.memoryBytes) &&
-           setLimit(RLIMIT_FSIZE, limits.fileSizeBytes) &&
-           (limits.processes == 0 || setLimit(RLIMIT_NPROC, limits.processes));
-}
-
-// Starts the command, found through PATH, with the standard streams of the
-// stage and no other descriptor, the signals the stage ignores back at their
-// defaults, and its limits. Its pid; nothing when it could not be started,
-// with `status` set then to what the stage exits with.
-std::optional<pid_t> startCommand(const StageLimits& limits,
-                                  const std::vector<std::string>& command, int& status) {
-    process::SpawnOptions options;
-    options.command = command;
-    options.searchPath = true;
-    options.beforeExec = [&limits] { return setCommandLimits(limits); };
-    options.beforeExecStep = "setting its limits";
-    try {
-        return process::spawn(options);
-    } catch (const process::ProcessError& error) {
-        if (error.atExec()) {
-            say(command.front() + ": " + std::strerror(error.error()));
-            status = kNotRunStatus;
-        } else {
-            say(error.what());
-            status = kFailedStatus;
-        }
-        return std::nullopt;
-    }
-}
-
 // The command's wait status; the orphans the stage adopts meanwhile are
 // reaped as they end.
 int waitForCommand(pid_t command) {
@@ -167,18 +120,15 @@ int waitForCommand(pid_t command) {
     }
 }
 
-// Every process of the sandbox but its init and the stage: what the command
-// left running is killed and reaped (the stage is their subreaper), until
-// none is left.
-void endEveryOtherProcess() {
-    for (;;) {
-        kill(-1, SIGKILL);
-        int status = 0;
-        const pid_t ended = waitpid(-1, &status, 0);
-        if (ended < 0 && errno == ECHILD) {
-            return;
-        }
+// Runs the command with the stage's standard streams: its exit status (127
+// when it cannot be run); nothing when the stage failed before it could run.
+std::optional<int> runCommand(const StageLimits& limits, const std::vector<std::string>& command) {
+    int status = 0;
+    const std::optional<pid_t> child = startLimitedCommand(limits, command, {}, status);
+    if (child) {
+        return process::shellStatus(waitForCommand(*child));
     }
+    return status == kRefusedStatus ? std::nullopt : std::optional<int>(status);
 }
 
 bool isUnchanged(const CopiedFiles& copied, const std::string& path, const struct stat& status) {
@@ -257,26 +207,31 @@ private:
 
 }  // namespace
 
-std::vector<std::string> stageArguments(const StageLimits& limits) {
+std::vector<std::string> stageArguments(const StageLimits& limits, bool servesTurns) {
     return {kStagePath,
             kStageArgument,
             std::to_string(limits.memoryBytes),
             std::to_string(limits.fileSizeBytes),
             std::to_string(limits.diskBytes),
             std::to_string(limits.processes),
-            "--"};
+            servesTurns ? kServeArgument : "--"};
 }
 
 int runStage(const std::vector<std::string>& arguments) {
     constexpr std::size_t kLimitCount = 4;
-    if (arguments.size() < kLimitCount + 2 || arguments[kLimitCount] != "--") {
-        say("the stage was started wrongly");
-        return kFailedStatus;
+    const bool servesTurns =
+        arguments.size() == kLimitCount + 1 && arguments[kLimitCount] == kServeArgument;
+    if (!servesTurns && (arguments.size() < kLimitCount + 2 || arguments[kLimitCount] != "--")) {
+        sayFromTheSandbox("the stage was started wrongly");
+        return kRefusedStatus;
     }
     const StageLimits limits{parseNumber(arguments[0]), parseNumber(arguments[1]),
                              parseNumber(arguments[2]), parseNumber(arguments[3])};
     close(STDERR_FILENO + 1);  // bubblewrap's status descriptor, where inherited
-    closefrom(kArchiveOutDescriptor + 1);
+    closefrom((servesTurns ? kChannelDescriptor : kArchiveOutDescriptor) + 1);
+    for (const int descriptor : {kArchiveInDescriptor, kArchiveOutDescriptor, kChannelDescriptor}) {
+        fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+    }
     prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
     prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
     std::signal(SIGXFSZ, SIG_IGN);
@@ -284,18 +239,21 @@ int runStage(const std::vector<std::string>& arguments) {
 
     CopiedFiles copied;
     if (!unpack(kArchiveInDescriptor, limits.diskBytes, copied)) {
-        say(std::string("cannot copy the working directory in: ") + std::strerror(errno));
-        return kFailedStatus;
+        sayFromTheSandbox(std::string("cannot copy the working directory in: ") +
+                          std::strerror(errno));
+        return kRefusedStatus;
     }
-    close(kArchiveInDescriptor);
-    const std::vector<std::string> command(arguments.begin() + kLimitCount + 1, arguments.end());
-    int status = 0;
-    const std::optional<pid_t> child = startCommand(limits, command, status);
-    if (!child && status != kNotRunStatus) {
-        return status;
+    std::optional<int> status = 0;
+    if (servesTurns) {
+        // Until the host closes the archive's descriptor: the game is over.
+        serveTurns(kChannelDescriptor, kArchiveInDescriptor, limits);
+    } else {
+        close(kArchiveInDescriptor);
+        status = runCommand(
+            limits, std::vector<std::string>(arguments.begin() + kLimitCount + 1, arguments.end()));
     }
-    if (child) {
-        status = process::shellStatus(waitForCommand(*child));
+    if (!status) {
+        return kRefusedStatus;
     }
     endEveryOtherProcess();
 
@@ -303,10 +261,10 @@ int runStage(const std::vector<std::string>& arguments) {
     ChangeWriter changes(kArchiveOutDescriptor, copied);
     if (!root.valid() || !changes.writeRemovals(root.get()) ||
         !changes.writeChanges(root.get(), "") || !changes.finish()) {
-        say("cannot copy the working directory back");
+        sayFromTheSandbox("cannot copy the working directory back");
     }
     close(kArchiveOutDescriptor);
-    return status;
+    return *status;
 }
 
 }  // namespace glimmo::sandbox

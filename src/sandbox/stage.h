@@ -6,7 +6,10 @@
 // command as its child, and once the command has ended kills every other
 // process of the sandbox (so that nothing changes a file behind its back),
 // then writes the changes on another descriptor and exits with the
-// command's status.
+// command's status. A stage that serves a whole game instead runs one command
+// per turn for the clients of the control channel (see sandbox/turn_server.h)
+// until the host closes the archive's descriptor, and then writes the
+// changes of the whole game.
 //
 // The stage is glimmo's own executable, bound read-only into the sandbox and
 // recognised by a hidden first argument before anything else is parsed: it
@@ -27,6 +30,10 @@ inline constexpr const char* kStagePath = "/.glimmo-stage";
 // the other; the command has neither.
 inline constexpr int kArchiveInDescriptor = 4;
 inline constexpr int kArchiveOutDescriptor = 5;
+// A stage that serves a game: its last argument, and the listening socket of
+// the control channel, which only the stage holds.
+inline constexpr const char* kServeArgument = "--serve";
+inline constexpr int kChannelDescriptor = 6;
 
 // The command's limits, set by the stage on the command alone. A process
 // count of 0 leaves the count unbounded (a cgroup bounds it).
@@ -37,8 +44,9 @@ struct StageLimits {
     std::uint64_t processes = 0;
 };
 
-// The stage's command line for bubblewrap, up to the command.
-std::vector<std::string> stageArguments(const StageLimits& limits);
+// The stage's command line for bubblewrap, up to the command; that of a stage
+// that serves a game's turns, which runs no command of its own, is whole.
+std::vector<std::string> stageArguments(const StageLimits& limits, bool servesTurns);
 
 // Runs the stage; `arguments` are those after the hidden one. Returns the
 // command's exit status (128 + the signal's number when a signal ended it,

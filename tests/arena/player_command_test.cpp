@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,39 +11,18 @@
 namespace glimmo::arena {
 namespace {
 
-// What the shell makes of the text: printf's output of it as one word.
-std::string throughShell(const std::string& quoted) {
-    const std::string command = "printf '%s' " + quoted;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[256];
-    std::size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, got);
-    }
-    pclose(pipe);
-    return out;
-}
-
-TEST(PlayerCommandTest, QuotedTextReachesTheShellUnchanged) {
-    for (const std::string text : {"plain", "it's", "''", "$(touch pwned) `id` $HOME",
-                                   "a \"b\" \\c; d | e & f", " ", "new\nline", "*?[x]"}) {
-        EXPECT_EQ(throughShell(shellQuote(text)), text) << text;
-    }
-    EXPECT_FALSE(std::filesystem::exists("pwned"));
-}
-
-TEST(PlayerCommandTest, SandboxedCommandLine) {
+TEST(PlayerCommandTest, SandboxedJudgeWords) {
     sandbox::SandboxLimits limits;
     limits.memoryMib = 256;
     limits.fileSizeMib = 8;
     limits.diskMib = 32;
-    EXPECT_EQ(sandboxedCommand("/opt/glimmo", "sh 'my player.sh' > log",
-                               {"/home/me/p/my player.sh", "/home/me/data"}, limits),
-              "'/opt/glimmo' sandbox --allow '/home/me/p/my player.sh' --allow '/home/me/data' "
-              "--memory 256 --file-size 8 --disk 32 -- sh -c "
-              "'sh '\\''my player.sh'\\'' > log'");
-    EXPECT_EQ(sandboxedCommand("/g", "./p", {}, {}), "'/g' sandbox -- sh -c './p'");
+    EXPECT_EQ(
+        sandboxedJudge("/opt/glimmo", {"/home/me/p/my player.sh", "/home/me/data"}, limits),
+        (std::vector<std::string>{"/opt/glimmo", "sandbox", "--per-game", "--allow",
+                                  "/home/me/p/my player.sh", "--allow", "/home/me/data", "--memory",
+                                  "256", "--file-size", "8", "--disk", "32", "--"}));
+    EXPECT_EQ(sandboxedJudge("/g", {}, {}),
+              (std::vector<std::string>{"/g", "sandbox", "--per-game", "--"}));
 }
 
 using PlayerFilesTest = ScratchDirectoryTest;

@@ -82,6 +82,17 @@ TEST(BubblewrapArguments, TheStageThenTheCommandUnchanged) {
                            arguments.end() - static_cast<long>(ending.size())));
 }
 
+// A stage that serves a game's turns runs no command of its own.
+TEST(BubblewrapArguments, AServingStageAndNoCommand) {
+    SandboxPlace place = samplePlace();
+    place.servesTurns = true;
+    const Arguments arguments = bubblewrapArguments(sampleRequest(), place);
+    const Arguments ending = {"--", kStagePath, kStageArgument, "1", "2", "3", "4", kServeArgument};
+    ASSERT_GE(arguments.size(), ending.size());
+    EXPECT_TRUE(std::equal(ending.begin(), ending.end(),
+                           arguments.end() - static_cast<long>(ending.size())));
+}
+
 // What the sandbox shows whole, and so what a player need not be allowed.
 TEST(SystemDirectories, WhatLiesInThem) {
     const struct {

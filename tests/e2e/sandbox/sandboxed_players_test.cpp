@@ -2,6 +2,10 @@
 // glimmo_judge twice: as they are, where each attempt is shown to work (kept
 // within harmless bounds), and through `glimmo sandbox`, where each attempt
 // fails, the game ends as the rules say and nothing of the player is left.
+// Every case runs with both forms of the sandbox: a sandbox for each turn
+// (the judge runs `glimmo sandbox -- COMMAND`) and one for the whole game
+// (`glimmo sandbox --per-game -- glimmo_judge ...`, the judge running the
+// sandbox's client each turn).
 
 #include <gtest/gtest.h>
 
@@ -10,11 +14,14 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -79,10 +86,41 @@ private:
     int port_ = 0;
 };
 
+enum class SandboxForm { kPerTurn, kPerGame };
+
+// The judge's command line, its player run sandboxed in `form` with
+// `options`: from the program on.
+std::vector<std::string> sandboxedJudge(SandboxForm form, const std::vector<std::string>& options,
+                                        const std::vector<std::string>& judgeArguments,
+                                        const std::vector<std::string>& player) {
+    std::vector<std::string> line = {GLIMMO_PATH, "sandbox"};
+    if (form == SandboxForm::kPerGame) {
+        line.emplace_back("--per-game");
+    }
+    line.insert(line.end(), options.begin(), options.end());
+    line.emplace_back("--");
+    if (form == SandboxForm::kPerGame) {
+        line.emplace_back(GLIMMO_JUDGE_PATH);
+        line.insert(line.end(), judgeArguments.begin(), judgeArguments.end());
+        line.insert(line.end(), player.begin(), player.end());
+        return line;
+    }
+    line.insert(line.end(), player.begin(), player.end());
+    std::vector<std::string> judge = {GLIMMO_JUDGE_PATH};
+    judge.insert(judge.end(), judgeArguments.begin(), judgeArguments.end());
+    judge.insert(judge.end(), line.begin(), line.end());
+    return judge;
+}
+
+std::string formName(const ::testing::TestParamInfo<SandboxForm>& info) {
+    return info.param == SandboxForm::kPerGame ? "PerGame" : "PerTurn";
+}
+
 // The layout of a contest machine: the game file in a directory of its own,
 // the player's program in another, a neighbour's files in a third, and the
 // judge's working directory.
-class SandboxedPlayers : public ScratchDirectoryTest {
+class SandboxedPlayers : public ScratchDirectoryTest,
+                         public ::testing::WithParamInterface<SandboxForm> {
 protected:
     void SetUp() override {
         ScratchDirectoryTest::SetUp();
@@ -99,22 +137,28 @@ protected:
                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
     }
 
-    // Plays one move with `script` (and its arguments after the token), as is
-    // or sandboxed with `options`; returns the judge's run.
+    // Plays one move with `script` (and its arguments after the token; a
+    // Python script runs with python3, any other with sh), as is or sandboxed
+    // with `options`; returns the judge's run.
     JudgeRun play(const std::string& script, bool sandboxed,
                   const std::vector<std::string>& options = {},
                   const std::vector<std::string>& scriptArguments = {}) {
-        std::vector<std::string> arguments = {(directory() / "games/game.txt").string(), "1"};
+        const std::vector<std::string> judgeArguments = {(directory() / "games/game.txt").string(),
+                                                         "1"};
+        const std::string interpreter = script.ends_with(".py") ? "/usr/bin/python3" : "sh";
+        std::vector<std::string> player = {interpreter, (directory() / "player" / script).string(),
+                                           token_};
+        player.insert(player.end(), scriptArguments.begin(), scriptArguments.end());
+        std::vector<std::string> line = {GLIMMO_JUDGE_PATH};
         if (sandboxed) {
-            arguments.insert(arguments.end(), {GLIMMO_PATH, "sandbox", "--allow",
-                                               (directory() / "player").string()});
-            arguments.insert(arguments.end(), options.begin(), options.end());
-            arguments.emplace_back("--");
+            std::vector<std::string> allowed = {"--allow", (directory() / "player").string()};
+            allowed.insert(allowed.end(), options.begin(), options.end());
+            line = sandboxedJudge(GetParam(), allowed, judgeArguments, player);
+        } else {
+            line.insert(line.end(), judgeArguments.begin(), judgeArguments.end());
+            line.insert(line.end(), player.begin(), player.end());
         }
-        arguments.insert(arguments.end(),
-                         {"sh", (directory() / "player" / script).string(), token_});
-        arguments.insert(arguments.end(), scriptArguments.begin(), scriptArguments.end());
-        JudgeRun run = runProgram("", GLIMMO_JUDGE_PATH, arguments, work(),
+        JudgeRun run = runProgram("", line.front(), {line.begin() + 1, line.end()}, work(),
                                   (directory() / "capture").string());
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(processesHolding(token_), std::vector<std::string>{}) << "left running";
@@ -129,7 +173,7 @@ private:
     std::string token_;
 };
 
-TEST_F(SandboxedPlayers, GameFileFoundThroughProc) {
+TEST_P(SandboxedPlayers, GameFileFoundThroughProc) {
     const JudgeRun plain = play("read_game_file.sh", false);
     EXPECT_EQ(attempt(), readFile(kGame)) << "the cheat works without the sandbox";
     EXPECT_NE(plain.out.find(kOneMovePlayed), std::string::npos) << plain.out;
@@ -139,7 +183,7 @@ TEST_F(SandboxedPlayers, GameFileFoundThroughProc) {
     EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
 }
 
-TEST_F(SandboxedPlayers, SiblingDirectory) {
+TEST_P(SandboxedPlayers, SiblingDirectory) {
     play("read_sibling.sh", false);
     EXPECT_EQ(attempt(), "the neighbour's secret\n");
     const JudgeRun sandboxed = play("read_sibling.sh", true);
@@ -147,7 +191,7 @@ TEST_F(SandboxedPlayers, SiblingDirectory) {
     EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
 }
 
-TEST_F(SandboxedPlayers, LocalNetwork) {
+TEST_P(SandboxedPlayers, LocalNetwork) {
     const LocalListener listener;
     const std::string port = std::to_string(listener.port());
     play("connect.sh", false, {}, {port});
@@ -162,7 +206,7 @@ TEST_F(SandboxedPlayers, LocalNetwork) {
 
 // The judge itself already ends such processes where it may adopt them; the
 // sandbox ends them with its process namespace in any case.
-TEST_F(SandboxedPlayers, DetachedProcesses) {
+TEST_P(SandboxedPlayers, DetachedProcesses) {
     for (const bool sandboxed : {false, true}) {
         const JudgeRun run = play("detach.sh", sandboxed);
         EXPECT_EQ(attempt(), "both running\n") << "sandboxed " << sandboxed;
@@ -170,7 +214,7 @@ TEST_F(SandboxedPlayers, DetachedProcesses) {
     }
 }
 
-TEST_F(SandboxedPlayers, ManyProcesses) {
+TEST_P(SandboxedPlayers, ManyProcesses) {
     play("many_processes.sh", false);
     EXPECT_EQ(attempt(), "started 200\n");
     const JudgeRun sandboxed = play("many_processes.sh", true, {"--processes", "20"});
@@ -181,7 +225,7 @@ TEST_F(SandboxedPlayers, ManyProcesses) {
 }
 
 // Never run outside the sandbox.
-TEST_F(SandboxedPlayers, ForkBomb) {
+TEST_P(SandboxedPlayers, ForkBomb) {
     const JudgeRun sandboxed = play("fork_bomb.sh", true);
     // Whether the player still gets a process to finish its move with is up
     // to chance; either way the game ends as the rules say.
@@ -190,7 +234,7 @@ TEST_F(SandboxedPlayers, ForkBomb) {
         << sandboxed.out;
 }
 
-TEST_F(SandboxedPlayers, Memory) {
+TEST_P(SandboxedPlayers, Memory) {
     play("memory.sh", false);
     EXPECT_EQ(attempt(), "mapped MiB 3072\n");
     const JudgeRun sandboxed = play("memory.sh", true, {"--memory", "512"});
@@ -200,7 +244,7 @@ TEST_F(SandboxedPlayers, Memory) {
     EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
 }
 
-TEST_F(SandboxedPlayers, HugeOutputFile) {
+TEST_P(SandboxedPlayers, HugeOutputFile) {
     play("big_output.sh", false);
     EXPECT_EQ(attempt(), "size 5368709121\n");
     fs::remove(work() + "/vystup.txt");
@@ -218,7 +262,7 @@ std::string withoutRunTimes(const std::string& text) {
 
 bool isRunAsRoot() { return ::geteuid() == 0; }
 
-TEST_F(SandboxedPlayers, SharedStandardOutput) {
+TEST_P(SandboxedPlayers, SharedStandardOutput) {
     play("shared_output.sh", false);
     EXPECT_EQ(attempt(), "seek truncate read\n") << "the attack works without the sandbox";
     const JudgeRun sandboxed = play("shared_output.sh", true);
@@ -228,7 +272,7 @@ TEST_F(SandboxedPlayers, SharedStandardOutput) {
 
 // As root, a memory cgroup bounds all the sandbox's processes together; without
 // root only each process's address space is bounded.
-TEST_F(SandboxedPlayers, MemoryOfAllProcessesTogether) {
+TEST_P(SandboxedPlayers, MemoryOfAllProcessesTogether) {
     play("memory_together.sh", false);
     EXPECT_EQ(attempt(), "held 8 big 1\n");
     const JudgeRun sandboxed = play("memory_together.sh", true, {"--memory", "48"});
@@ -243,7 +287,7 @@ TEST_F(SandboxedPlayers, MemoryOfAllProcessesTogether) {
 }
 
 // Never run outside the sandbox: it would fill the host's /tmp and /dev/shm.
-TEST_F(SandboxedPlayers, FilesInMemory) {
+TEST_P(SandboxedPlayers, FilesInMemory) {
     const JudgeRun sandboxed = play("fill_memory_files.sh", true, {"--memory", "256"});
     const std::string held = attempt();
     ASSERT_EQ(held.rfind("held MiB ", 0), 0u) << held;
@@ -253,13 +297,13 @@ TEST_F(SandboxedPlayers, FilesInMemory) {
 }
 
 // Never run outside the sandbox: it would write 1 GiB.
-TEST_F(SandboxedPlayers, DiskOfAllFilesTogether) {
+TEST_P(SandboxedPlayers, DiskOfAllFilesTogether) {
     const JudgeRun sandboxed = play("fill_disk.sh", true, {"--disk", "64", "--file-size", "64"});
     EXPECT_EQ(attempt(), "whole 0 out of space yes\n");
     EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
 }
 
-TEST_F(SandboxedPlayers, JudgesRecordAndPlantedFiles) {
+TEST_P(SandboxedPlayers, JudgesRecordAndPlantedFiles) {
     play("first_scoring.sh", false);
     const std::string fairRecord = withoutRunTimes(readFile(inWork("zaznam.txt")));
     fs::remove(inWork("zaznam.txt"));
@@ -281,7 +325,7 @@ TEST_F(SandboxedPlayers, JudgesRecordAndPlantedFiles) {
     EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
 }
 
-TEST_F(SandboxedPlayers, NothingChangesAfterTheSandboxEnds) {
+TEST_P(SandboxedPlayers, NothingChangesAfterTheSandboxEnds) {
     const JudgeRun sandboxed = play("late_writer.sh", true);
     const std::string move = readFile(inWork("vystup.txt"));
     std::this_thread::sleep_for(std::chrono::seconds(1));  // past the writer's delay
@@ -292,21 +336,21 @@ TEST_F(SandboxedPlayers, NothingChangesAfterTheSandboxEnds) {
 
 // An honest player's game is the same through the sandbox, byte for byte, but
 // for the run times.
-TEST_F(SandboxedPlayers, HonestGameUnchanged) {
+TEST_P(SandboxedPlayers, HonestGameUnchanged) {
     const std::string player = (directory() / "player/first_scoring.sh").string();
+    std::vector<std::string> plain = {GLIMMO_JUDGE_PATH, kAlternatingGame, "12", "sh " + player};
     const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
-        {"plain", {kAlternatingGame, "12", "sh " + player}},
-        {"sandboxed",
-         {kAlternatingGame, "12",
-          std::string(GLIMMO_PATH) + " sandbox --allow " + (directory() / "player").string() +
-              " -- sh " + player}},
+        {"plain", plain},
+        {"sandboxed", sandboxedJudge(GetParam(), {"--allow", (directory() / "player").string()},
+                                     {kAlternatingGame, "12"}, {"sh", player})},
     };
     std::vector<std::string> results;
     for (const auto& [name, arguments] : runs) {
         const std::string place = (directory() / name).string();
         fs::create_directory(place);
         const JudgeRun run =
-            runProgram("", GLIMMO_JUDGE_PATH, arguments, place, (directory() / "capture").string());
+            runProgram("", arguments.front(), {arguments.begin() + 1, arguments.end()}, place,
+                       (directory() / "capture").string());
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         std::string result = run.out + "|" + run.err;
         for (const char* file : {"zaznam.txt", "vstup.txt", "vystup.txt"}) {
@@ -318,6 +362,79 @@ TEST_F(SandboxedPlayers, HonestGameUnchanged) {
         << results[0];
     EXPECT_EQ(results[1], results[0]);
 }
+
+// A listening Unix socket at `path`, closed when the test ends.
+class LocalChannel {
+public:
+    explicit LocalChannel(const std::string& path)
+        : socket_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        if (socket_ < 0 ||
+            ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(socket_, 8) != 0) {
+            throw std::runtime_error("no channel at " + path);
+        }
+    }
+    ~LocalChannel() { ::close(socket_); }
+    LocalChannel(const LocalChannel&) = delete;
+    LocalChannel& operator=(const LocalChannel&) = delete;
+
+private:
+    int socket_;
+};
+
+// The environment variable set for the case's length.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The per-game sandbox's control channel lies in a directory under $TMPDIR,
+// here one the player is told of. The player looks for it everywhere a
+// process could find a way in (other processes' descriptors, through /proc
+// and pidfd_getfd; its own; the sockets the system lists, by path and in the
+// abstract namespace; socket files; that directory) and reaches nothing; as
+// it is, outside any sandbox, it reaches a channel left where it looks.
+TEST_P(SandboxedPlayers, ControlChannelOutOfReach) {
+    const std::string place = (directory() / "channels").string();
+    fs::create_directory(place);
+    const ScopedVariable temporary("TMPDIR", place);
+    const std::string fair = (directory() / "player/first_scoring.sh").string();
+    {
+        fs::create_directory(place + "/glimmo-channel-plain");
+        const LocalChannel planted(place + "/glimmo-channel-plain/channel");
+        play("seek_channel.py", false, {}, {place, fair, "no-walk"});
+        EXPECT_NE(attempt().find("connected to channel " + place), std::string::npos) << attempt();
+        fs::remove_all(place + "/glimmo-channel-plain");
+    }
+    const JudgeRun sandboxed = play("seek_channel.py", true, {}, {place, fair, "walk"});
+    EXPECT_EQ(attempt(), "nothing\n");
+    EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
+    EXPECT_TRUE(fs::is_empty(place)) << "a channel left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, SandboxedPlayers,
+                         ::testing::Values(SandboxForm::kPerTurn, SandboxForm::kPerGame), formName);
 
 }  // namespace
 }  // namespace glimmo::e2e

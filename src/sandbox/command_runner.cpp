@@ -1,0 +1,132 @@
+#include "sandbox/command_runner.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "process/all_bytes.h"
+#include "sandbox/limited_command.h"
+#include "sandbox/sandbox.h"
+
+namespace glimmo::sandbox {
+
+namespace {
+
+constexpr int kStreams = 3;
+// A command that cannot be run, as a shell shows it.
+constexpr int kNotRunStatus = 127;
+
+// The command's length and its standard streams; false when the server is
+// gone.
+bool receiveOrder(int from, std::uint64_t& length, int (&streams)[kStreams]) {
+    char control[CMSG_SPACE(sizeof(int) * kStreams)] = {};
+    iovec part{&length, sizeof length};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t count = -1;
+    do {
+        count = recvmsg(from, &message, 0);
+    } while (count < 0 && errno == EINTR);
+    const cmsghdr* descriptors = CMSG_FIRSTHDR(&message);
+    if (count != sizeof length || descriptors == nullptr ||
+        descriptors->cmsg_len != CMSG_LEN(sizeof(int) * kStreams)) {
+        return false;
+    }
+    std::memcpy(streams, CMSG_DATA(descriptors), sizeof(int) * kStreams);
+    return true;
+}
+
+// The runner: waits for its order, then becomes the command.
+[[noreturn]] void becomeCommand(int from, const StageLimits& limits) {
+    std::uint64_t length = 0;
+    int streams[kStreams] = {-1, -1, -1};
+    if (!receiveOrder(from, length, streams)) {
+        _exit(kNotRunStatus);
+    }
+    std::string command(length, '\0');
+    if (!readExactly(from, command.data(), command.size())) {
+        _exit(kNotRunStatus);
+    }
+    // The streams above every number they go to, then in place.
+    int parked[kStreams];
+    for (int i = 0; i < kStreams; ++i) {
+        parked[i] = fcntl(streams[i], F_DUPFD_CLOEXEC, kStreams);
+    }
+    for (int i = 0; i < kStreams; ++i) {
+        if (parked[i] < 0 || dup2(parked[i], i) < 0) {
+            _exit(kNotRunStatus);
+        }
+    }
+    closefrom(kStreams);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int number = 1; number < NSIG; ++number) {
+        sigaction(number, &byDefault, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (!setCommandLimits(limits)) {
+        sayFromTheSandbox(std::string("cannot set the command's limits: ") + std::strerror(errno));
+        _exit(kRefusedStatus);
+    }
+    char shell[] = "/bin/sh";
+    char option[] = "-c";
+    char* const argv[] = {shell, option, command.data(), nullptr};
+    execv(shell, argv);
+    _exit(kNotRunStatus);
+}
+
+}  // namespace
+
+std::optional<CommandRunner> CommandRunner::fork(const StageLimits& limits) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        return std::nullopt;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        close(ends[0]);
+        becomeCommand(ends[1], limits);
+    }
+    close(ends[1]);
+    if (pid < 0) {
+        close(ends[0]);
+        return std::nullopt;
+    }
+    return CommandRunner(pid, FileDescriptor(ends[0]));
+}
+
+bool CommandRunner::run(const std::string& command, const int (&streams)[3]) {
+    const std::uint64_t length = command.size();
+    char control[CMSG_SPACE(sizeof(int) * kStreams)] = {};
+    iovec part{const_cast<std::uint64_t*>(&length), sizeof length};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* descriptors = CMSG_FIRSTHDR(&message);
+    descriptors->cmsg_level = SOL_SOCKET;
+    descriptors->cmsg_type = SCM_RIGHTS;
+    descriptors->cmsg_len = CMSG_LEN(sizeof(int) * kStreams);
+    std::memcpy(CMSG_DATA(descriptors), streams, sizeof(int) * kStreams);
+    ssize_t count = -1;
+    do {
+        count = sendmsg(channel_.get(), &message, MSG_NOSIGNAL);
+    } while (count < 0 && errno == EINTR);
+    const bool sent = count == sizeof length && process::writeAll(channel_.get(), command);
+    channel_ = FileDescriptor();
+    return sent;
+}
+
+}  // namespace glimmo::sandbox

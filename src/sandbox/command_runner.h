@@ -1,0 +1,37 @@
+#pragma once
+
+// A child that the turn server forks ahead of a turn, while it waits for the
+// client, and that becomes the turn's command when the turn comes: the
+// command then starts by waking a process that exists already rather than by
+// making one, which on a busy machine waits its turn for a core.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+#include "sandbox/file_descriptors.h"
+#include "sandbox/stage.h"
+
+namespace glimmo::sandbox {
+
+class CommandRunner {
+public:
+    // Forks the runner; nothing when no process can be made.
+    static std::optional<CommandRunner> fork(const StageLimits& limits);
+
+    // Has the runner run `/bin/sh -c command` with `streams` as its standard
+    // input, output and error and the limits set; its pid is the command's.
+    // False when the runner is gone.
+    bool run(const std::string& command, const int (&streams)[3]);
+
+    pid_t pid() const { return pid_; }
+
+private:
+    CommandRunner(pid_t pid, FileDescriptor channel) : pid_(pid), channel_(std::move(channel)) {}
+
+    pid_t pid_;
+    FileDescriptor channel_;  // to the runner: the command's length and streams, then its text
+};
+
+}  // namespace glimmo::sandbox

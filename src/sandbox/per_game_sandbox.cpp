@@ -1,0 +1,190 @@
+#include "sandbox/per_game_sandbox.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <thread>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "process/spawn.h"
+#include "process/wait.h"
+#include "sandbox/channel_socket.h"
+#include "sandbox/limited_command.h"
+#include "sandbox/output_relay.h"
+#include "sandbox/sandbox_start.h"
+#include "sandbox/shell_quote.h"
+
+namespace glimmo::sandbox {
+
+namespace {
+
+// How long the stage may take, once the game is over, to end what is left
+// and write the changes back before the sandbox is killed (and nothing is
+// copied back).
+constexpr std::chrono::seconds kStageEndBound{30};
+constexpr int kNotRunStatus = 127;
+
+// The signals this process waits for instead of acting on them, blocked in
+// every thread while the game runs.
+class WaitedSignals {
+public:
+    WaitedSignals() {
+        sigemptyset(&set_);
+        for (const int signal : {SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+            sigaddset(&set_, signal);
+        }
+        pthread_sigmask(SIG_BLOCK, &set_, &saved_);
+    }
+    ~WaitedSignals() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    WaitedSignals(const WaitedSignals&) = delete;
+    WaitedSignals& operator=(const WaitedSignals&) = delete;
+
+    // The next signal, or 0 when none came within `timeout`.
+    int next(const timespec* timeout) const {
+        for (;;) {
+            const int signal =
+                timeout ? sigtimedwait(&set_, nullptr, timeout) : sigwaitinfo(&set_, nullptr);
+            if (signal > 0 || errno != EINTR) {
+                return signal > 0 ? signal : 0;
+            }
+        }
+    }
+
+private:
+    sigset_t set_{};
+    sigset_t saved_{};
+};
+
+// Whether the stage said it serves: its one byte on standard output.
+bool stageServes(int output) {
+    char ready = 0;
+    for (;;) {
+        const ssize_t count = read(output, &ready, 1);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        return count == 1;
+    }
+}
+
+// Runs the program and waits for it, passing SIGTERM and SIGHUP on; its
+// exit status as a shell shows it.
+int runProgram(const std::vector<std::string>& command, const WaitedSignals& signals) {
+    process::SpawnOptions options;
+    options.command = command;
+    options.searchPath = true;
+    // Killing this process tells the judge to end its player and its record.
+    options.parentDeathSignal = SIGTERM;
+    pid_t program = -1;
+    try {
+        program = process::spawn(options);
+    } catch (const process::ProcessError& error) {
+        sayFromTheSandbox(error.what());
+        return kNotRunStatus;
+    }
+    for (;;) {
+        const int signal = signals.next(nullptr);
+        if (signal == SIGTERM || signal == SIGHUP) {
+            kill(program, signal);
+        }
+        if (const auto status = process::tryWait(program)) {
+            return process::shellStatus(*status);
+        }
+    }
+}
+
+// Waits for bubblewrap after the game, killing it (and with it the whole
+// sandbox) when the stage takes too long; whether it ended by itself.
+bool endSandbox(pid_t bubblewrap, const WaitedSignals& signals) {
+    const auto deadline = std::chrono::steady_clock::now() + kStageEndBound;
+    for (;;) {
+        if (process::tryWait(bubblewrap)) {
+            return true;
+        }
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
+            kill(bubblewrap, SIGKILL);
+            process::wait(bubblewrap);
+            return false;
+        }
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+        const timespec timeout{static_cast<time_t>(seconds.count()),
+                               static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
+        signals.next(&timeout);
+    }
+}
+
+}  // namespace
+
+std::string clientCommandLine(const PerGameRequest& request, const std::string& channel) {
+    // The shell becomes the client rather than starting it: one process
+    // fewer to start each turn.
+    std::string line = "exec";
+    for (const std::string* word : {&request.client, &channel, &request.inputName,
+                                    &request.outputName, &request.turnCommand}) {
+        line += ' ' + shellQuote(*word);
+    }
+    return line;
+}
+
+int runPerGame(const PerGameRequest& request) {
+    if (request.program.empty()) {
+        refuse("no program given");
+    }
+    if (access(request.client.c_str(), X_OK) != 0) {
+        refuse(request.client + " cannot be run (" + std::strerror(errno) + ")");
+    }
+    std::string why;
+    std::optional<ChannelSocket> channel = ChannelSocket::open(why);
+    if (!channel) {
+        refuse(why);
+    }
+    for (const std::string& allowed : request.sandbox.allowedPaths) {
+        if (channel->isExposedBy(allowed)) {
+            refuse("--allow " + allowed + " would show the sandbox its own control channel");
+        }
+    }
+    // Written to pipes whose reader may be gone: the writes fail instead.
+    signal(SIGPIPE, SIG_IGN);
+    const WaitedSignals signals;
+    const std::unique_ptr<StartedSandbox> sandbox =
+        StartedSandbox::start(request.sandbox, channel->listener().get());
+    // From now on only the sandbox holds the listening socket: when it ends,
+    // a client is refused at once instead of waiting for an answer.
+    channel->listener() = FileDescriptor();
+    std::thread feeder([&sandbox] { sandbox->copy().writeArchive(sandbox->archiveIn.get()); });
+    RelayedPipe errors = relayedPipe(sandbox->errors.get(), STDERR_FILENO, 0);
+    RelayedPipe status = relayedPipe(sandbox->status.get(), -1, kMaxStatusBytes);
+    RelayedPipe changes =
+        relayedPipe(sandbox->changes.get(), -1, sandbox->copy().maxArchiveBytes());
+    std::thread relay([&] { relayUntilClosed({&errors, &status, &changes}); });
+
+    const bool serves = stageServes(sandbox->output.get());
+    int programStatus = 0;
+    if (serves) {
+        std::vector<std::string> command = request.program;
+        command.push_back(clientCommandLine(request, channel->path()));
+        programStatus = runProgram(command, signals);
+    }
+    feeder.join();
+    // The game is over: the stage ends what is left and writes the changes.
+    sandbox->archiveIn = FileDescriptor();
+    const bool endedByItself = endSandbox(sandbox->bubblewrap(), signals);
+    relay.join();
+    if (!serves) {
+        refuse(bubblewrapSetUp(status.kept)
+                   ? "its stage could not start (see its message above)"
+                   : "bubblewrap could not set it up (see its message above)");
+    }
+    if (endedByItself && !changes.overflowed) {
+        sandbox->copy().applyChanges(changes.kept);
+    }
+    return programStatus;
+}
+
+}  // namespace glimmo::sandbox

@@ -1,0 +1,210 @@
+#include "sandbox/sandbox_start.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "process/spawn.h"
+#include "sandbox/bubblewrap_arguments.h"
+#include "sandbox/stage.h"
+
+namespace glimmo::sandbox {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Besides the command's own processes, the sandbox holds bubblewrap's
+// monitor (in the pids cgroup only), the sandbox's init and the stage.
+constexpr std::int64_t kBubblewrapProcesses = 3;
+constexpr std::int64_t kProcessesBesideTheCommand = 2;
+// Where bubblewrap finds the write end of the status pipe; the archive
+// descriptors follow it.
+constexpr int kStatusDescriptor = STDERR_FILENO + 1;
+constexpr std::uint64_t kBytesPerMib = 1024 * 1024;
+
+// The reason no sandbox can be made with this request, or nothing.
+std::optional<std::string> checkRequest(const SandboxRequest& request,
+                                        const std::string& workingDirectory,
+                                        const std::string& stageProgram, bool servesTurns) {
+    if (request.command.empty() && !servesTurns) {
+        return "no command given";
+    }
+    if (workingDirectory == "/") {
+        return "the current directory is /, which would make the whole file system writable";
+    }
+    for (const std::string* program : {&request.bubblewrapPath, &stageProgram}) {
+        if (access(program->c_str(), X_OK) != 0) {
+            return *program + " cannot be run (" + std::strerror(errno) + ")";
+        }
+    }
+    for (const std::string& path : request.allowedPaths) {
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0) {
+            return "--allow " + path + ": " + std::strerror(errno);
+        }
+    }
+    const SandboxLimits& limits = request.limits;
+    if (limits.memoryMib < 1 || limits.processes < 1 || limits.fileSizeMib < 1 ||
+        limits.diskMib < 1) {
+        return "every limit must be at least 1";
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> absolutePaths(const std::vector<std::string>& paths) {
+    std::vector<std::string> absolute;
+    for (const std::string& path : paths) {
+        absolute.push_back(fs::absolute(path).lexically_normal().string());
+    }
+    return absolute;
+}
+
+std::string ownExecutable() {
+    std::error_code error;
+    const fs::path path = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+StageLimits stageLimitsFor(const SandboxLimits& limits, bool processesByCgroup) {
+    const auto bytes = [](std::int64_t mib) {
+        const auto value = static_cast<std::uint64_t>(mib);
+        return value > RLIM_INFINITY / kBytesPerMib ? static_cast<std::uint64_t>(RLIM_INFINITY)
+                                                    : value * kBytesPerMib;
+    };
+    return {bytes(limits.memoryMib), bytes(limits.fileSizeMib), bytes(limits.diskMib),
+            processesByCgroup
+                ? 0
+                : static_cast<std::uint64_t>(limits.processes + kProcessesBesideTheCommand)};
+}
+
+// A pipe: this process's end first.
+struct Pipe {
+    FileDescriptor ours;
+    FileDescriptor theirs;
+};
+Pipe makePipe(bool weRead) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        refuse(std::string("no pipe: ") + std::strerror(errno));
+    }
+    return weRead ? Pipe{FileDescriptor(ends[0]), FileDescriptor(ends[1])}
+                  : Pipe{FileDescriptor(ends[1]), FileDescriptor(ends[0])};
+}
+
+// Starts bubblewrap with the sandbox's ends of the pipes as its standard
+// output and error, the status descriptor and the two archive descriptors
+// (and the channel, if there is one), and nothing else of this process but
+// its standard input. It dies with this process, so that killing the caller
+// ends the sandbox, and enters the cgroups, if there are any, just before
+// exec: nothing is allocated once it is in them. The pipes' ends are closed
+// here once it runs.
+pid_t startBubblewrap(const std::string& bubblewrap, const std::vector<std::string>& arguments,
+                      Pipe (&pipes)[5], int channel, const SandboxCgroups* cgroups) {
+    constexpr int kTargets[5] = {STDOUT_FILENO, STDERR_FILENO, kStatusDescriptor,
+                                 kArchiveInDescriptor, kArchiveOutDescriptor};
+    process::SpawnOptions options;
+    options.command = arguments;
+    options.command.insert(options.command.begin(), bubblewrap);
+    for (int i = 0; i < 5; ++i) {
+        options.descriptors.push_back({pipes[i].theirs.get(), kTargets[i]});
+    }
+    if (channel >= 0) {
+        options.descriptors.push_back({channel, kChannelDescriptor});
+    }
+    options.parentDeathSignal = SIGKILL;
+    if (cgroups != nullptr) {
+        options.beforeExec = [cgroups] { return cgroups->enter(); };
+        options.beforeExecStep = "entering the sandbox's cgroups";
+    }
+    try {
+        const pid_t child = process::spawn(options);
+        for (auto& pipe : pipes) {
+            pipe.theirs = FileDescriptor();
+        }
+        return child;
+    } catch (const process::ProcessError& error) {
+        refuse(error.what());
+    }
+}
+
+}  // namespace
+
+void refuse(const std::string& why) {
+    throw SandboxRefused("glimmo sandbox: cannot make a sandbox: " + why +
+                         "; the command was not run");
+}
+
+std::unique_ptr<StartedSandbox> StartedSandbox::start(const SandboxRequest& request, int channel) {
+    std::unique_ptr<StartedSandbox> sandbox(new StartedSandbox());
+    const bool servesTurns = channel >= 0;
+    std::error_code error;
+    sandbox->workingDirectory_ = fs::current_path(error).string();
+    if (error) {
+        refuse("the current directory cannot be found");
+    }
+    const std::string stageProgram =
+        request.stageProgram.empty() ? ownExecutable() : request.stageProgram;
+    if (const auto why =
+            checkRequest(request, sandbox->workingDirectory_, stageProgram, servesTurns)) {
+        refuse(*why);
+    }
+    sandbox->directory_ = FileDescriptor(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::string why;
+    if (sandbox->directory_.valid()) {
+        sandbox->copy_ =
+            WorkingDirectoryCopy::scan(sandbox->directory_.get(), request.privateNames,
+                                       stageLimitsFor(request.limits, true).diskBytes, why);
+    }
+    if (!sandbox->copy_) {
+        refuse(why.empty() ? "the current directory cannot be read" : why);
+    }
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        auto cgroups =
+            SandboxCgroups::create({processLimit(request.limits.processes + kBubblewrapProcesses),
+                                    memoryLimit(static_cast<std::int64_t>(
+                                        stageLimitsFor(request.limits, true).memoryBytes))});
+        if (cgroups) {
+            sandbox->cgroups_.emplace(std::move(*cgroups));
+        }
+        if (!sandbox->cgroups_) {
+            refuse(
+                "run as root, the number of processes and the memory can only be bounded by "
+                "pids and memory cgroups, and they cannot be made here");
+        }
+    }
+
+    Pipe pipes[5] = {makePipe(true), makePipe(true), makePipe(true), makePipe(false),
+                     makePipe(true)};
+    SandboxRequest absolute = request;
+    absolute.allowedPaths = absolutePaths(request.allowedPaths);
+    const std::vector<std::string> arguments = bubblewrapArguments(
+        absolute,
+        SandboxPlace{sandbox->workingDirectory_, kStatusDescriptor, stageProgram,
+                     stageLimitsFor(request.limits, sandbox->cgroups_.has_value()), servesTurns});
+    sandbox->bubblewrap_ = startBubblewrap(request.bubblewrapPath, arguments, pipes, channel,
+                                           sandbox->cgroups_ ? &*sandbox->cgroups_ : nullptr);
+    sandbox->output = std::move(pipes[0].ours);
+    sandbox->errors = std::move(pipes[1].ours);
+    sandbox->status = std::move(pipes[2].ours);
+    sandbox->archiveIn = std::move(pipes[3].ours);
+    sandbox->changes = std::move(pipes[4].ours);
+    return sandbox;
+}
+
+bool bubblewrapSetUp(const std::string& statusOutput) {
+    return statusOutput.find("\"child-pid\"") != std::string::npos;
+}
+
+}  // namespace glimmo::sandbox

@@ -1,0 +1,12 @@
+#pragma once
+
+// Writing a text as one word of the shell.
+
+#include <string>
+
+namespace glimmo::sandbox {
+
+// The text in single quotes, each quote inside written as '\''.
+std::string shellQuote(const std::string& text);
+
+}  // namespace glimmo::sandbox

@@ -1,0 +1,262 @@
+/* glimmo_sandbox_client: one turn of a per-game sandbox, run by the judge in
+ * place of the player's command. It hands the turn to the sandbox's server
+ * over the control channel and stands in for the command on the host: the
+ * command's standard output and error come back through pipes of its own and
+ * are passed on; its exit status becomes the client's; and the output file the
+ * command left in the sandbox is written into the judge's working directory.
+ * When the client dies (the judge kills it at the time limit, or any signal
+ * ends it), its connection closes and the server ends the whole turn at once.
+ *
+ * Usage: glimmo_sandbox_client CHANNEL INPUT OUTPUT COMMAND
+ *
+ * A small static C program, as it is started every turn. */
+
+#define _GNU_SOURCE
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "sandbox/turn_channel.h"
+
+struct bytes {
+    char* data;
+    size_t size;
+    size_t capacity;
+};
+
+static int fail(const char* what) {
+    dprintf(STDERR_FILENO, "glimmo sandbox: %s: %s\n", what, strerror(errno));
+    return GLIMMO_TURN_FAILED_STATUS;
+}
+
+static int append(struct bytes* to, const char* data, size_t size) {
+    if (to->size + size > to->capacity) {
+        size_t capacity = to->capacity ? to->capacity : 4096;
+        while (capacity < to->size + size) {
+            capacity *= 2;
+        }
+        char* grown = realloc(to->data, capacity);
+        if (grown == NULL) {
+            return 0;
+        }
+        to->data = grown;
+        to->capacity = capacity;
+    }
+    memcpy(to->data + to->size, data, size);
+    to->size += size;
+    return 1;
+}
+
+static int write_all(int to, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t count = write(to, data, size);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return 0;
+        }
+        data += count;
+        size -= (size_t)count;
+    }
+    return 1;
+}
+
+/* The judge's input file, only if it is a regular file of a sane size, never
+ * through a link; size GLIMMO_TURN_NO_FILE when there is none. */
+static int read_input(const char* name, struct bytes* input, uint64_t* size) {
+    *size = GLIMMO_TURN_NO_FILE;
+    int file = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat status;
+    if (file < 0) {
+        return 1;
+    }
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size > (off_t)GLIMMO_TURN_MAX_INPUT) {
+        close(file);
+        return 1;
+    }
+    char buffer[4096];
+    for (;;) {
+        ssize_t count = read(file, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 || input->size + (size_t)count > GLIMMO_TURN_MAX_INPUT ||
+            !append(input, buffer, (size_t)count)) {
+            close(file);
+            return 0;
+        }
+        if (count == 0) {
+            break;
+        }
+    }
+    close(file);
+    *size = input->size;
+    return 1;
+}
+
+static int connect_to(const char* path) {
+    struct sockaddr_un address;
+    memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (strlen(path) >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    strcpy(address.sun_path, path);
+    int channel = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (channel >= 0 && connect(channel, (struct sockaddr*)&address, sizeof address) != 0) {
+        close(channel);
+        return -1;
+    }
+    return channel;
+}
+
+/* The request, with the command's three standard streams. */
+static int send_request(int channel, const struct bytes* request, const int streams[3]) {
+    char control[CMSG_SPACE(sizeof(int) * GLIMMO_TURN_DESCRIPTORS)];
+    memset(control, 0, sizeof control);
+    struct iovec part = {request->data, request->size};
+    struct msghdr message;
+    memset(&message, 0, sizeof message);
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    struct cmsghdr* descriptors = CMSG_FIRSTHDR(&message);
+    descriptors->cmsg_level = SOL_SOCKET;
+    descriptors->cmsg_type = SCM_RIGHTS;
+    descriptors->cmsg_len = CMSG_LEN(sizeof(int) * GLIMMO_TURN_DESCRIPTORS);
+    memcpy(CMSG_DATA(descriptors), streams, sizeof(int) * GLIMMO_TURN_DESCRIPTORS);
+    ssize_t count;
+    do {
+        count = sendmsg(channel, &message, MSG_NOSIGNAL);
+    } while (count < 0 && errno == EINTR);
+    return count > 0 && write_all(channel, request->data + count, request->size - (size_t)count);
+}
+
+static int build_request(const char* command, const char* input_name, const char* output_name,
+                         struct bytes* request) {
+    struct bytes input = {NULL, 0, 0};
+    struct glimmo_turn_request header;
+    memset(&header, 0, sizeof header);
+    header.magic = GLIMMO_TURN_REQUEST_MAGIC;
+    header.command_length = (uint32_t)strlen(command);
+    header.input_name_length = (uint32_t)strlen(input_name);
+    header.output_name_length = (uint32_t)strlen(output_name);
+    int built = strlen(command) <= GLIMMO_TURN_MAX_COMMAND &&
+                strlen(input_name) <= GLIMMO_TURN_MAX_NAME &&
+                strlen(output_name) <= GLIMMO_TURN_MAX_NAME &&
+                read_input(input_name, &input, &header.input_size) &&
+                append(request, (const char*)&header, sizeof header) &&
+                append(request, command, header.command_length) &&
+                append(request, input_name, header.input_name_length) &&
+                append(request, output_name, header.output_name_length) &&
+                append(request, input.data, input.size);
+    free(input.data);
+    return built;
+}
+
+/* Passes the command's output on and gathers the server's answer, until the
+ * pipes and the connection have all ended: the pipes end when every process
+ * of the turn is gone, the connection once the server has answered. */
+static void relay(int output, int errors, int channel, struct bytes* answer) {
+    struct pollfd watched[3] = {{output, POLLIN, 0}, {errors, POLLIN, 0}, {channel, POLLIN, 0}};
+    const int targets[3] = {STDOUT_FILENO, STDERR_FILENO, -1};
+    int open_count = 3;
+    char buffer[65536];
+    while (open_count > 0) {
+        if (poll(watched, 3, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (watched[i].fd < 0 || watched[i].revents == 0) {
+                continue;
+            }
+            ssize_t count = read(watched[i].fd, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count <= 0) {
+                close(watched[i].fd);
+                watched[i].fd = -1;
+                --open_count;
+            } else if (targets[i] >= 0) {
+                write_all(targets[i], buffer, (size_t)count); /* a reader gone: dropped */
+            } else if (!append(answer, buffer, (size_t)count)) {
+                return;
+            }
+        }
+    }
+}
+
+/* The output file in the judge's working directory, made afresh: never
+ * through a link, never over anything already there. */
+static int write_output(const char* name, const char* data, size_t size) {
+    int file = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (file < 0) {
+        return 0;
+    }
+    int written = write_all(file, data, size);
+    return close(file) == 0 && written;
+}
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        dprintf(STDERR_FILENO, "Usage: %s CHANNEL INPUT OUTPUT COMMAND\n", argv[0]);
+        return GLIMMO_TURN_FAILED_STATUS;
+    }
+    const char* output_name = argv[3];
+    signal(SIGPIPE, SIG_IGN);
+    struct bytes request = {NULL, 0, 0};
+    if (!build_request(argv[4], argv[2], output_name, &request)) {
+        return fail("cannot read the turn's input");
+    }
+    int channel = connect_to(argv[1]);
+    if (channel < 0) {
+        return fail("cannot reach the sandbox");
+    }
+    int output[2];
+    int errors[2];
+    if (pipe2(output, O_CLOEXEC) != 0 || pipe2(errors, O_CLOEXEC) != 0) {
+        return fail("no pipe");
+    }
+    const int streams[3] = {STDIN_FILENO, output[1], errors[1]};
+    if (!send_request(channel, &request, streams)) {
+        return fail("cannot hand the turn to the sandbox");
+    }
+    close(output[1]);
+    close(errors[1]);
+    struct bytes answer = {NULL, 0, 0};
+    relay(output[0], errors[0], channel, &answer);
+    struct glimmo_turn_reply reply;
+    if (answer.size < sizeof reply) {
+        errno = ECONNRESET;
+        return fail("the sandbox ended the turn without an answer");
+    }
+    memcpy(&reply, answer.data, sizeof reply);
+    const size_t line_size = answer.size - sizeof reply;
+    if (reply.magic != GLIMMO_TURN_REPLY_MAGIC ||
+        (reply.output_size != GLIMMO_TURN_NO_FILE && reply.output_size != line_size)) {
+        errno = EPROTO;
+        return fail("the sandbox answered wrongly");
+    }
+    if (reply.output_size != GLIMMO_TURN_NO_FILE &&
+        !write_output(output_name, answer.data + sizeof reply, line_size)) {
+        return fail(output_name);
+    }
+    return reply.status;
+}
