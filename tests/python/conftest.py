@@ -10,7 +10,9 @@ import pytest
 # preloaded (and leak reports off, for the interpreter's own allocations). The
 # programs the tests start are built with the sanitizers themselves: they get
 # neither, so that they report leaks as everywhere else, and the shells and
-# players they run do not each load the runtime.
+# players they run do not each load the runtime. An interpreter that a test
+# starts to load the module gets them back through PYTHON_ENVIRONMENT.
+PYTHON_ENVIRONMENT = dict(os.environ)
 os.environ.pop("LD_PRELOAD", None)
 os.environ.pop("ASAN_OPTIONS", None)
 

@@ -2,14 +2,13 @@
 vystup.txt as the judge reads it, and the greedy example player on the example
 players' shared cases."""
 
-import os
 import subprocess
 
 import numpy as np
 import pytest
 
 import glimmo
-from conftest import SOURCE_DIR
+from conftest import PYTHON_ENVIRONMENT, SOURCE_DIR
 
 ROWS = ["12241234", "23412341", "34123412", "41234123"] * 2
 
@@ -65,5 +64,5 @@ def test_the_greedy_python_player_answers_every_shared_case():
     run = subprocess.run(
         ["sh", str(players / "tests" / "run_cases.sh"), "greedy", "/usr/bin/python3",
          str(players / "greedy_player.py")],
-        capture_output=True, text=True, env=dict(os.environ), timeout=300)
+        capture_output=True, text=True, env=PYTHON_ENVIRONMENT, timeout=300)
     assert run.returncode == 0, run.stdout + run.stderr
