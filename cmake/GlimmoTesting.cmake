@@ -3,7 +3,6 @@
 function(glimmo_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${GLIMMO_UNITY_BUILD})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main glimmo_warnings)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ${ARG_PROPERTIES})
 endfunction()

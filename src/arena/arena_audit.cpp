@@ -8,6 +8,7 @@
 #include "arena/arena_error.h"
 #include "arena/run_file.h"
 #include "audit/audit.h"
+#include "files/file_names.h"
 #include "texts/judge_texts.h"
 
 namespace glimmo::arena {
@@ -39,15 +40,14 @@ std::map<std::string, std::size_t> auditResults(const ArenaResults& loaded,
         const GameResult& result = loaded.results[i];
         const fs::path runDirectory =
             fs::path(loaded.resultDirectory[i]) / "runs" / result.player / result.game;
-        const RunFileRead record = readRunFile(runDirectory.string(), "zaznam.txt", kRecordLimit);
+        const RunFileRead record = readRunFile(runDirectory.string(), kRecordName, kRecordLimit);
         std::istringstream recordStream(record.bytes.value_or(""));
         std::istringstream summary(summaryOf(result));
         const bool hasSummary = !result.message.empty();
         const auto verdict =
             record.bytes
-                ? audit::auditStreams(gamePaths[result.game],
-                                      (runDirectory / "zaznam.txt").string(), recordStream,
-                                      "summary", hasSummary ? &summary : nullptr)
+                ? audit::auditStreams(gamePaths[result.game], (runDirectory / kRecordName).string(),
+                                      recordStream, "summary", hasSummary ? &summary : nullptr)
                 : audit::AuditVerdict{audit::AuditVerdict::Status::Unreadable, record.problem};
         std::string difference;
         if (verdict.status != audit::AuditVerdict::Status::Clean) {

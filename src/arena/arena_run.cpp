@@ -29,6 +29,7 @@
 #include "arena/results_file.h"
 #include "arena/run_file.h"
 #include "audit/audit.h"
+#include "files/file_names.h"
 #include "process/wait.h"
 #include "texts/judge_texts.h"
 
@@ -41,7 +42,6 @@ namespace {
 
 constexpr const char* kPlanFile = "arena.json";
 constexpr const char* kResultsFile = "results.csv";
-constexpr const char* kRecordFile = "zaznam.txt";
 constexpr auto kGraceAfterTerm = std::chrono::seconds(10);
 // How long a judge past its bound has to end its player after SIGTERM.
 constexpr auto kGraceAfterHungTerm = std::chrono::seconds(2);
@@ -149,7 +149,7 @@ std::optional<std::string> auditDifference(const std::string& gamePath, const st
     std::istringstream recordStream(record);
     std::istringstream summary(output);
     const auto verdict =
-        audit::auditStreams(gamePath, kRecordFile, recordStream, "the judge's output", &summary);
+        audit::auditStreams(gamePath, kRecordName, recordStream, "the judge's output", &summary);
     if (verdict.status == audit::AuditVerdict::Status::Clean) {
         return std::nullopt;
     }
@@ -422,7 +422,7 @@ private:
             result.moves = summary->moves;
             result.points = summary->points;
         }
-        const RunFileRead record = readRunFile(game.directory, kRecordFile, kRecordLimit);
+        const RunFileRead record = readRunFile(game.directory, kRecordName, kRecordLimit);
         if (!record.bytes) {
             return failedResult(badRecordMessage(record.problem));
         }

@@ -9,6 +9,7 @@
 #include "arena/kept_output.h"
 #include "arena/run_file.h"
 #include "driver/runtime_exception.h"
+#include "files/file_names.h"
 #include "record/endings.h"
 #include "record/record_replay.h"
 #include "replay/page_data.h"
@@ -28,7 +29,7 @@ fs::path judgeDirectory(const RunPlace& run) {
     return fs::path(run.arenaDirectory) / "judge" / run.result->player / run.result->game;
 }
 
-std::string recordPath(const RunPlace& run) { return (runDirectory(run) / "zaznam.txt").string(); }
+std::string recordPath(const RunPlace& run) { return (runDirectory(run) / kRecordName).string(); }
 
 }  // namespace
 
@@ -44,7 +45,7 @@ std::string stderrExcerpt(const RunPlace& run) {
 RecordData recordData(const RunPlace& run, const LoadedGame& game) {
     // The record lies where the player could write: read as the arena reads it.
     const arena::RunFileRead read =
-        arena::readRunFile(runDirectory(run).string(), "zaznam.txt", arena::kRecordLimit);
+        arena::readRunFile(runDirectory(run).string(), kRecordName, arena::kRecordLimit);
     if (!read.bytes) {
         return {std::nullopt, read.problem};
     }
@@ -63,9 +64,12 @@ RecordData recordData(const RunPlace& run, const LoadedGame& game) {
         facts.ending = replay.ending();
         return {data.recordJson(facts), ""};
     } catch (const record::AuditFailure& failure) {
-        const std::string line =
-            failure.line() > 0 ? ":" + std::to_string(failure.line()) : std::string();
-        return {std::nullopt, "zaznam.txt" + line + ": " + failure.what()};
+        std::string where = kRecordName;
+        if (failure.line() > 0) {
+            where += ':';
+            where += std::to_string(failure.line());
+        }
+        return {std::nullopt, where + ": " + failure.what()};
     } catch (const RuntimeException& defect) {
         return {std::nullopt, game.path + ": " + defect.what()};
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "driver/runtime_exception.h"
+#include "files/file_names.h"
 #include "files/own_file.h"
 #include "files/record_lines.h"
 #include "texts/judge_texts.h"
@@ -121,7 +122,7 @@ private:
 }  // namespace
 
 GameRecord::GameRecord()
-    : descriptor_(openOwnFileForWriting("zaznam.txt")),
+    : descriptor_(openOwnFileForWriting(kRecordName)),
       buffer_(std::make_unique<char[]>(kBufferSize)) {
     // Cut only once it is known to be a regular file: a link or pipe left at
     // the name is never followed, and counts as a record that cannot be opened.

@@ -7,13 +7,10 @@
 #include <istream>
 #include <ostream>
 
+#include "files/file_names.h"
 #include "rules/board.h"
 
 namespace glimmo {
-
-// The names of the two files in the judge's working directory.
-inline constexpr const char* kPlayerInputName = "vstup.txt";
-inline constexpr const char* kPlayerOutputName = "vystup.txt";
 
 // 8 lines of 8 digits, each ended by CR LF: 80 bytes.
 void writeBoardText(std::ostream& out, const Board& board);

@@ -1,6 +1,7 @@
 #include <iostream>
 #include <memory>
 
+#include "files/file_names.h"
 #include "files/player_exchange.h"
 #include "glimmo/commands.h"
 #include "sandbox/per_game_sandbox.h"
@@ -12,7 +13,6 @@ namespace {
 
 // The judge's record, which it keeps open in its working directory for the
 // whole game: the player must not see or change it.
-constexpr const char* kJudgeRecord = "zaznam.txt";
 // The client of a per-game sandbox, beside glimmo.
 constexpr const char* kClientProgram = "glimmo_sandbox_client";
 // The judge, its game file and its number of moves come before the player's
@@ -103,7 +103,7 @@ void addSandboxCommand(CLI::App& glimmo, int& status) {
         ->type_name("COMMAND...");
     command->positionals_at_end();
     command->callback([request, perGame, &status] {
-        request->privateNames.emplace_back(kJudgeRecord);
+        request->privateNames.emplace_back(kRecordName);
         try {
             status = *perGame ? runJudgeInOneSandbox(*request) : sandbox::runSandboxed(*request);
         } catch (const sandbox::SandboxRefused& refused) {

@@ -21,6 +21,8 @@ std::optional<int> tryWait(pid_t pid);
 
 // The exit status as a shell shows it: the code, or 128 + the signal.
 inline constexpr int kSignalStatusBase = 128;
+// The status of a command that could not be found or run, as a shell gives it.
+inline constexpr int kNotRunStatus = 127;
 int shellStatus(int waitStatus);
 
 }  // namespace glimmo::process

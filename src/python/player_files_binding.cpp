@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "files/file_names.h"
 #include "python/conversions.h"
 #include "python/player_files.h"
 
@@ -44,10 +45,10 @@ void writePlayerMoveFile(py::handle move, const std::filesystem::path& path) {
 
 void bindPlayerFiles(py::module_& module) {
     module.def(
-        "read_player_input", &readPlayerInputFile, py::arg("path") = "vstup.txt",
+        "read_player_input", &readPlayerInputFile, py::arg("path") = kPlayerInputName,
         "What the judge shows the player: (moves_left, board), the board an 8x8 uint8 array.");
     module.def("write_player_move", &writePlayerMoveFile, py::arg("move"),
-               py::arg("path") = "vystup.txt",
+               py::arg("path") = kPlayerOutputName,
                "Writes the move (column1, row1, column2, row2) as the line vystup.txt holds.");
 }
 

@@ -146,7 +146,7 @@ nlohmann::ordered_json PageData::fields(const PageFacts& facts) const {
         {"moveCount", facts.moveCount},
         {"movesPlayed", facts.movesPlayed},
         {"totalPoints", facts.points},
-        {"ending", endingName(facts.ending)},
+        {"ending", replay::endingName(facts.ending)},
         {"endMessage", validUtf8(ending.message)},
         {"endReason", validUtf8(ending.reason)},
         {"turns", turns_},

@@ -30,6 +30,8 @@ struct EntryHeader {
 inline constexpr std::size_t kFixedHeaderBytes = 13;
 inline constexpr std::size_t kMaxPathBytes = 4096;
 inline constexpr std::size_t kMaxNameBytes = 255;
+// The most entries a working directory may hold to be copied.
+inline constexpr std::size_t kMaxEntries = 65536;
 
 // The header as written, path included.
 std::string encodeHeader(const EntryHeader& header);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "process/all_bytes.h"
+#include "process/wait.h"
 #include "sandbox/limited_command.h"
 #include "sandbox/sandbox.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kStreams = 3;
 // A command that cannot be run, as a shell shows it.
-constexpr int kNotRunStatus = 127;
 
 // The command's length and its standard streams; false when the server is
 // gone.
@@ -50,11 +50,11 @@ bool receiveOrder(int from, std::uint64_t& length, int (&streams)[kStreams]) {
     std::uint64_t length = 0;
     int streams[kStreams] = {-1, -1, -1};
     if (!receiveOrder(from, length, streams)) {
-        _exit(kNotRunStatus);
+        _exit(process::kNotRunStatus);
     }
     std::string command(length, '\0');
     if (!readExactly(from, command.data(), command.size())) {
-        _exit(kNotRunStatus);
+        _exit(process::kNotRunStatus);
     }
     // The streams above every number they go to, then in place.
     int parked[kStreams];
@@ -63,7 +63,7 @@ bool receiveOrder(int from, std::uint64_t& length, int (&streams)[kStreams]) {
     }
     for (int i = 0; i < kStreams; ++i) {
         if (parked[i] < 0 || dup2(parked[i], i) < 0) {
-            _exit(kNotRunStatus);
+            _exit(process::kNotRunStatus);
         }
     }
     closefrom(kStreams);
@@ -83,7 +83,7 @@ bool receiveOrder(int from, std::uint64_t& length, int (&streams)[kStreams]) {
     char option[] = "-c";
     char* const argv[] = {shell, option, command.data(), nullptr};
     execv(shell, argv);
-    _exit(kNotRunStatus);
+    _exit(process::kNotRunStatus);
 }
 
 }  // namespace

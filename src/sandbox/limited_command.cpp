@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "process/all_bytes.h"
+#include "process/wait.h"
 #include "sandbox/sandbox.h"
 
 namespace glimmo::sandbox {
@@ -16,7 +17,6 @@ namespace glimmo::sandbox {
 namespace {
 
 // A command that cannot be found or run, as a shell shows it.
-constexpr int kNotRunStatus = 127;
 
 bool setLimit(int resource, std::uint64_t value) {
     const rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
@@ -51,7 +51,7 @@ std::optional<pid_t> startLimitedCommand(const StageLimits& limits,
     } catch (const process::ProcessError& error) {
         if (error.atExec()) {
             sayFromTheSandbox(command.front() + ": " + std::strerror(error.error()));
-            status = kNotRunStatus;
+            status = process::kNotRunStatus;
         } else {
             sayFromTheSandbox(error.what());
             status = kRefusedStatus;

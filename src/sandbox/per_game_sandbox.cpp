@@ -27,7 +27,6 @@ namespace {
 // and write the changes back before the sandbox is killed (and nothing is
 // copied back).
 constexpr std::chrono::seconds kStageEndBound{30};
-constexpr int kNotRunStatus = 127;
 
 // The signals this process waits for instead of acting on them, blocked in
 // every thread while the game runs.
@@ -85,7 +84,7 @@ int runProgram(const std::vector<std::string>& command, const WaitedSignals& sig
         program = process::spawn(options);
     } catch (const process::ProcessError& error) {
         sayFromTheSandbox(error.what());
-        return kNotRunStatus;
+        return process::kNotRunStatus;
     }
     for (;;) {
         const int signal = signals.next(nullptr);

@@ -28,7 +28,6 @@ namespace glimmo::sandbox {
 
 namespace {
 
-constexpr std::size_t kMaxEntries = 65536;
 // Every file copied in gets this modification time; a write by the command
 // sets the current one. (A command that sets it back only keeps its own
 // change from coming out.)

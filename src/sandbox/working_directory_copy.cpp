@@ -13,7 +13,6 @@ namespace glimmo::sandbox {
 
 namespace {
 
-constexpr std::uint64_t kMaxEntries = 65536;
 constexpr std::uint64_t kPageBytes = 4096;  // a tmpfs file takes whole pages
 constexpr mode_t kExecutableBits = S_IXUSR | S_IXGRP | S_IXOTH;
 
