@@ -20,7 +20,6 @@ namespace glimmo::sandbox {
 namespace {
 
 constexpr int kStreams = 3;
-// A command that cannot be run, as a shell shows it.
 
 // The command's length and its standard streams; false when the server is
 // gone.
