@@ -28,8 +28,11 @@ bash "$root/scripts/install-deps.sh" --play
 
 build=$root/build/play
 echo "=== building the judge, glimmo and the greedy player in $build"
+# The Python module installs where the README's PYTHONPATH names it, below
+# any prefix: lib/python3/dist-packages.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DGLIMMO_BUILD_TESTS=OFF -DGLIMMO_BUILD_BENCH=OFF >/dev/null
+  -DGLIMMO_BUILD_TESTS=OFF -DGLIMMO_BUILD_BENCH=OFF \
+  -DGLIMMO_PYTHON_INSTALL_DIR=lib/python3/dist-packages >/dev/null
 cmake --build "$build"
 
 if [ $# -eq 0 ]; then
