@@ -254,6 +254,7 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
                      "A player's name and its command for the judge; give one --player for "
                      "each player")
         ->type_name("NAME=COMMAND")
+        ->check(checkedBy(arena::parsePlayer))
         ->expected(1, -1);
     command->add_option("--moves", settings->moves, "The moves of each game")
         ->type_name("N")
@@ -276,6 +277,7 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
         ->add_option("--shard", settings->shard,
                      "Play only the pairs of game and player whose position modulo N is K")
         ->type_name("K/N")
+        ->check(checkedBy(arena::parseShard))
         ->capture_default_str();
     command->add_flag("--quiet", settings->quiet, "Print no progress line");
     command
@@ -318,6 +320,7 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
     command
         ->add_option("--allow", settings->grants, "With --sandbox: player NAME may also read PATH")
         ->type_name("NAME=PATH")
+        ->check(checkedBy(arena::parseGrant))
         ->allow_extra_args(false)
         ->needs(sandbox);
     auto* html = command
@@ -350,17 +353,19 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
     reportCommand->add_flag("--audit", report->audit,
                             "Audit every game's record and count the failures in the table");
     reportCommand->callback([report, &status] {
+        std::string pagePath = report->output;
+        if (report->format != "html" && !pagePath.empty()) {
+            throw CLI::ValidationError(
+                "-o/--output", notAllowed(pagePath, "a page's file is for --format html alone"));
+        }
+        if (report->format == "html" && pagePath.empty()) {
+            if (report->directories.size() != 1) {
+                throw CLI::ValidationError(
+                    "-o/--output is missing: name the page's file, as there are several DIRs");
+            }
+            pagePath = (fs::path(report->directories.front()) / kPageName).string();
+        }
         status = reportingProblems("glimmo arena report", [&] {
-            std::string pagePath = report->output;
-            if (report->format != "html" && !pagePath.empty()) {
-                throw arena::ArenaError("-o is for --format html");
-            }
-            if (report->format == "html" && pagePath.empty()) {
-                if (report->directories.size() != 1) {
-                    throw arena::ArenaError("name the page's file with -o: there are several DIRs");
-                }
-                pagePath = (fs::path(report->directories.front()) / kPageName).string();
-            }
             const bool auditFailed = printReport(report->directories, report->format, report->audit,
                                                  pagePath, report->replayLimit);
             return report->audit && auditFailed ? kAuditFailed : 0;

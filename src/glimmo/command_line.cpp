@@ -99,7 +99,10 @@ std::string reworded(const CLI::App& command, const CLI::ParseError& error) {
     if (dynamic_cast<const CLI::ValidationError*>(&error) != nullptr) {
         const std::size_t at = text.find(": ");
         if (at != std::string::npos) {
-            return allNames(command, text.substr(0, at)) + text.substr(at);
+            const std::string name = text.substr(0, at);
+            const std::string reason = text.substr(at + 2);
+            // A library's message may name the option itself.
+            return reason.rfind(name, 0) == 0 ? reason : allNames(command, name) + ": " + reason;
         }
     }
     return text;

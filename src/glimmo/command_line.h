@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -62,6 +63,22 @@ CLI::Validator parsedBy(Parse parse) {
                 return {};
             } catch (const std::invalid_argument& error) {
                 return notAllowed(text, error.what());
+            }
+        },
+        "");
+}
+
+// A check by one of the libraries' parsers whose messages (a
+// std::runtime_error) name the option and the value themselves.
+template <typename Parse>
+CLI::Validator checkedBy(Parse parse) {
+    return CLI::Validator(
+        [parse](std::string& text) -> std::string {
+            try {
+                parse(text);
+                return {};
+            } catch (const std::runtime_error& error) {
+                return error.what();
             }
         },
         "");

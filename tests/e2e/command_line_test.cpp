@@ -83,6 +83,23 @@ TEST_F(CommandLineTest, ABadCommandLineGetsOneLineThatSaysWhatIsAllowed) {
          "glimmo arena: --memory is allowed only with --sandbox. See 'glimmo arena --help'."},
         {{"arena", "--colours", "6"},
          "glimmo arena: unknown option --colours. See 'glimmo arena --help'."},
+        {{"arena", "--games", "g", "--player", "lone"},
+         "glimmo arena: --player needs NAME=COMMAND, got: lone. See 'glimmo arena --help'."},
+        {{"arena", "--games", "g", "--player", "a b=true"},
+         "glimmo arena: --player: player name must be letters, digits, '_' or '-': a b. See "
+         "'glimmo arena --help'."},
+        {{"arena", "--shard", "2/2"},
+         "glimmo arena: --shard needs K/N with 0 <= K < N, got: 2/2. See 'glimmo arena --help'."},
+        {{"arena", "--sandbox", "--allow", "nobody"},
+         "glimmo arena: --allow needs NAME=PATH, got: nobody. See 'glimmo arena --help'."},
+        {{"arena", "--html", "a.html", "--no-html"},
+         "glimmo arena: --html cannot be given with --no-html. See 'glimmo arena --help'."},
+        {{"arena", "report", "d", "e", "--format", "html"},
+         "glimmo arena report: -o/--output is missing: name the page's file, as there are "
+         "several DIRs. See 'glimmo arena report --help'."},
+        {{"arena", "report", "d", "-o", "x.csv"},
+         "glimmo arena report: -o/--output: x.csv is not allowed: a page's file is for --format "
+         "html alone. See 'glimmo arena report --help'."},
         {{"arena", "report"},
          "glimmo arena report: DIR is missing. See 'glimmo arena report --help'."},
         {{"arena", "report", "d", "--format", "xml"},
