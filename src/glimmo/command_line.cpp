@@ -57,7 +57,9 @@ std::string noCommand(const CLI::App& glimmo, const std::vector<std::string>& ar
     if (arguments.front().rfind('-', 0) == 0) {
         return unexpected(arguments.front());
     }
-    return "unknown command " + arguments.front() + choice;
+    // `glimmo help COMMAND` of a command that does not exist.
+    const bool help = arguments.front() == "help" && arguments.size() > 1;
+    return "unknown command " + arguments[help ? 1 : 0] + choice;
 }
 
 // An option's every name, as -j/--jobs.

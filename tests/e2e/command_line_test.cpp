@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ TEST_F(CommandLineTest, ABadCommandLineGetsOneLineThatSaysWhatIsAllowed) {
         {{}, "glimmo: a command is missing: " + commands + ". See 'glimmo --help'."},
         {{"genn"}, "glimmo: unknown command genn: " + commands + ". See 'glimmo --help'."},
         {{"--bogus"}, "glimmo: unknown option --bogus. See 'glimmo --help'."},
+        {{"help", "arene"},
+         "glimmo: unknown command arene: " + commands + ". See 'glimmo --help'."},
         {{"gen", "--bogus"}, "glimmo gen: unknown option --bogus. See 'glimmo gen --help'."},
         {{"gen", "--count", "0"},
          "glimmo gen: --count: 0 is not allowed: give a whole number from 1 to 1000000. See "
@@ -107,7 +110,9 @@ TEST_F(CommandLineTest, ABadCommandLineGetsOneLineThatSaysWhatIsAllowed) {
          "'glimmo arena report --help'."},
         {{"arena", "report", "d", "--replay-limit", "lots"},
          "glimmo arena report: --replay-limit: lots is not allowed: give a whole number from 0 "
-         "to 18446744073709551615. See 'glimmo arena report --help'."},
+         "to " +
+             std::to_string(std::numeric_limits<std::size_t>::max()) +
+             ". See 'glimmo arena report --help'."},
         {{"sandbox"}, "glimmo sandbox: COMMAND is missing. See 'glimmo sandbox --help'."},
         {{"sandbox", "--memory", "0", "--", "true"},
          "glimmo sandbox: --memory: 0 is not allowed: give a whole number from 1 to "
