@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <sstream>
 
 namespace glimmo::cli {
 
@@ -31,15 +30,6 @@ std::string subcommandNames(const CLI::App& glimmo) {
         names += (names.empty() ? "" : ", ") + command->get_name();
     }
     return names;
-}
-
-std::vector<std::string> wordsOf(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) {
-        words.push_back(word);
-    }
-    return words;
 }
 
 // "unknown option --bogus" or "unexpected argument extra" for the first
@@ -77,9 +67,8 @@ std::string allNames(const CLI::App& command, const std::string& name) {
 std::string reworded(const CLI::App& command, const CLI::ParseError& error) {
     const std::string text = error.what();
     if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
-        // The parser lists the extra arguments last first.
-        const std::vector<std::string> words = wordsOf(text.substr(text.find(": ") + 2));
-        return words.empty() ? text : unexpected(words.back());
+        const std::vector<std::string> extra = command.remaining();
+        return extra.empty() ? text : unexpected(extra.front());
     }
     if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
         return text.substr(0, text.rfind(" is required")) + " is missing";

@@ -64,6 +64,8 @@ TEST_F(CommandLineTest, ABadCommandLineGetsOneLineThatSaysWhatIsAllowed) {
         {{"audit", "game.txt"}, "glimmo audit: RECORD is missing. See 'glimmo audit --help'."},
         {{"audit", "a", "b", "c"},
          "glimmo audit: unexpected argument c. See 'glimmo audit --help'."},
+        {{"audit", "a", "b", "c d"},
+         "glimmo audit: unexpected argument c d. See 'glimmo audit --help'."},
         {{"replay"}, "glimmo replay: GAME is missing. See 'glimmo replay --help'."},
         {{"replay", "a", "b", "--text", "--turn", "0"},
          "glimmo replay: --turn: 0 is not allowed: give a whole number from 1 to 2147483647. See "
