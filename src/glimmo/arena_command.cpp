@@ -335,8 +335,9 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
     reportCommand->add_option("DIR", report->directories, "The arena directories")->required();
     reportCommand
         ->add_option("--format", report->format,
-                     "table, csv or json on standard output, or html: the arena's page")
-        ->type_name("FORMAT")
+                     "Print the table as text (table), csv or json on standard output, or "
+                     "write the arena's page (html)")
+        ->type_name("table|csv|json|html")
         ->check(oneOf({"table", "csv", "json", "html"}))
         ->capture_default_str();
     reportCommand
