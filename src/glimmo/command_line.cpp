@@ -63,6 +63,17 @@ std::string allNames(const CLI::App& command, const std::string& name) {
     return names;
 }
 
+// "A requires B" said as "-a/--aa is allowed only with -b/--bb".
+std::string betweenOptions(const CLI::App& command, const std::string& text,
+                           const std::string& parsers, const std::string& ours) {
+    const std::size_t at = text.find(parsers);
+    if (at == std::string::npos) {
+        return text;
+    }
+    return allNames(command, text.substr(0, at)) + ours +
+           allNames(command, text.substr(at + parsers.size()));
+}
+
 // The parser's own words, said as this program says them.
 std::string reworded(const CLI::App& command, const CLI::ParseError& error) {
     const std::string text = error.what();
@@ -74,14 +85,10 @@ std::string reworded(const CLI::App& command, const CLI::ParseError& error) {
         return text.substr(0, text.rfind(" is required")) + " is missing";
     }
     if (dynamic_cast<const CLI::RequiresError*>(&error) != nullptr) {
-        const std::size_t at = text.find(" requires ");
-        return allNames(command, text.substr(0, at)) + " is allowed only with " +
-               allNames(command, text.substr(at + 10));
+        return betweenOptions(command, text, " requires ", " is allowed only with ");
     }
     if (dynamic_cast<const CLI::ExcludesError*>(&error) != nullptr) {
-        const std::size_t at = text.find(" excludes ");
-        return allNames(command, text.substr(0, at)) + " cannot be given with " +
-               allNames(command, text.substr(at + 10));
+        return betweenOptions(command, text, " excludes ", " cannot be given with ");
     }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr &&
         text.find(" required ") != std::string::npos) {
