@@ -25,6 +25,7 @@
 #include "arena/arena_plan.h"
 #include "arena/arena_report.h"
 #include "arena/arena_run.h"
+#include "arena/error_list.h"
 #include "arena/game_check.h"
 #include "arena/player_command.h"
 #include "arena/sandbox_access.h"
@@ -34,6 +35,7 @@
 #include "glimmo/file_problem.h"
 #include "process/wait.h"
 #include "replay/replay.h"
+#include "sandbox/shell_quote.h"
 
 namespace glimmo::cli {
 
@@ -68,6 +70,7 @@ struct ReportSettings {
     std::string output;  // with --format html
     std::size_t replayLimit = arena_page::kEmbeddedReplayLimit;
     bool audit = false;
+    bool errors = false;  // list the games that ended in an error instead
 };
 
 // The page's name in an arena directory when none is given.
@@ -123,6 +126,27 @@ arena::ArenaPlan planOf(const ArenaSettings& settings) {
                            arena::parseShard(settings.shard));
 }
 
+// Below the table: where the messages of the games that ended in an error are.
+void pointAtErrorList(const arena::ArenaResults& loaded,
+                      const std::vector<std::string>& directories) {
+    const std::size_t errors = arena::errorCount(loaded);
+    if (errors == 0) {
+        return;
+    }
+    std::string command = "glimmo arena report";
+    for (const auto& directory : directories) {
+        command += " " + sandbox::shellWord(directory);
+    }
+    std::cout << errors << (errors == 1 ? " game" : " games")
+              << " ended in an error; their messages: " << command << " --errors" << std::endl;
+}
+
+// The games that ended in an error, with their messages and the judge's
+// standard error.
+void printErrorList(const std::vector<std::string>& directories) {
+    arena::writeErrorList(arena::loadArenaResults(directories, true), std::cout);
+}
+
 // The report of arena directories: the table (or csv, json) on standard
 // output, or the page, whose path is printed. Returns whether any game failed
 // an audit.
@@ -147,10 +171,11 @@ bool printReport(const std::vector<std::string>& directories, const std::string&
     } else if (format == "json") {
         arena::writeReport(standings, arena::ReportFormat::Json, std::cout,
                            arena::comparePlayers(loaded.players));
+    } else if (format == "csv") {
+        arena::writeReport(standings, arena::ReportFormat::Csv, std::cout);
     } else {
-        arena::writeReport(standings,
-                           format == "csv" ? arena::ReportFormat::Csv : arena::ReportFormat::Table,
-                           std::cout);
+        arena::writeReport(standings, arena::ReportFormat::Table, std::cout);
+        pointAtErrorList(loaded, directories);
     }
     if (const std::size_t missing = arena::missingGames(loaded); missing > 0) {
         std::cerr << "glimmo arena: " << missing << " of the arena's games have no result yet"
@@ -353,7 +378,17 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
         ->capture_default_str();
     reportCommand->add_flag("--audit", report->audit,
                             "Audit every game's record and count the failures in the table");
+    reportCommand->add_flag("--errors", report->errors,
+                            "List the games that ended in an error, each with the judge's "
+                            "message and where its standard error is kept");
     reportCommand->callback([report, &status] {
+        if (report->errors) {
+            status = reportingProblems("glimmo arena report", [&] {
+                printErrorList(report->directories);
+                return 0;
+            });
+            return;
+        }
         std::string pagePath = report->output;
         if (report->format != "html" && !pagePath.empty()) {
             throw CLI::ValidationError(
