@@ -4,6 +4,7 @@
 
 #include "arena/arena_paths.h"
 #include "arena/judge_summary.h"
+#include "files/record_lines.h"
 #include "record/endings.h"
 
 namespace glimmo::arena {
@@ -12,31 +13,10 @@ namespace {
 
 bool endedInError(record::GameEnd end) { return end >= record::GameEnd::TimeLimit; }
 
-// The message on one line: control characters written as escapes (\n, \r, \t,
-// \xNN), so that each game keeps its two lines and the terminal its state.
+// The message on one line of printable ASCII, so that each game keeps its two
+// lines and the terminal its state.
 std::string oneLine(const std::string& message) {
-    if (message.empty()) {
-        return "(no message)";
-    }
-    std::string line;
-    for (const char c : message) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            line += "\\n";
-        } else if (c == '\r') {
-            line += "\\r";
-        } else if (c == '\t') {
-            line += "\\t";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            line += "\\x";
-            line += kHex[byte >> 4];
-            line += kHex[byte & 0xf];
-        } else {
-            line += c;
-        }
-    }
-    return line;
+    return message.empty() ? "(no message)" : escapedText(message);
 }
 
 }  // namespace

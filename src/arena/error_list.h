@@ -17,7 +17,7 @@ std::size_t errorCount(const ArenaResults& results);
 
 // Lists every result that ended in an error; `results` must be loaded with
 // its results kept. Each game takes two lines:
-//   PLAYER on GAME: KIND: MESSAGE (on one line, control characters escaped)
+//   PLAYER on GAME: KIND: MESSAGE (on one line: files/record_lines.h escapedText)
 //     stderr: DIR/judge/PLAYER/GAME/stderr.txt
 void writeErrorList(const ArenaResults& results, std::ostream& out);
 

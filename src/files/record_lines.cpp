@@ -103,9 +103,16 @@ std::string pointsLine(std::int32_t movePoints, std::int32_t total) {
 }
 
 std::string shownLine(std::string_view bytes) {
+    std::string shown = escapedText(bytes.substr(0, kMaxShownBytes));
+    if (bytes.size() > kMaxShownBytes) {
+        shown += "...";
+    }
+    return shown;
+}
+
+std::string escapedText(std::string_view bytes) {
     std::string shown;
-    const bool cut = bytes.size() > kMaxShownBytes;
-    for (const char ch : bytes.substr(0, kMaxShownBytes)) {
+    for (const char ch : bytes) {
         const auto byte = static_cast<unsigned char>(ch);
         if (ch == '\\') {
             shown += "\\\\";
@@ -122,9 +129,6 @@ std::string shownLine(std::string_view bytes) {
             std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
             shown += escaped;
         }
-    }
-    if (cut) {
-        shown += "...";
     }
     return shown;
 }

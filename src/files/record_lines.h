@@ -31,5 +31,7 @@ bool isBoardLine(std::string_view line, const Board& board, int row);
 // is, a backslash doubled, CR, LF and tab as \r, \n and \t, any other byte as
 // \xHH. Lines longer than a record line can be are cut and end in "...".
 std::string shownLine(std::string_view bytes);
+// The same escapes over the whole text, uncut: any text on one line of printable ASCII.
+std::string escapedText(std::string_view bytes);
 
 }  // namespace glimmo
