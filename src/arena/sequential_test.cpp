@@ -1,7 +1,10 @@
 #include "arena/sequential_test.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "arena/arena_error.h"
 #include "arena/student_t.h"
@@ -48,6 +51,16 @@ void checkSequentialTest(const SequentialTestSettings& settings) {
     }
 }
 
+std::string settingText(double value) {
+    char text[32];
+    for (int digits = 1;; ++digits) {  // 17 always read back the same
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (digits == 17 || std::strtod(text, nullptr) == value) {
+            return text;
+        }
+    }
+}
+
 std::string_view verdictName(SequentialVerdict verdict) {
     switch (verdict) {
         case SequentialVerdict::Better:
@@ -90,9 +103,14 @@ SequentialVerdict SequentialTest::add(double difference) {
 // d1 against mean d0 after n pairs of mean m is (t0^2 - t1^2) / 2, where
 // tk = (m - dk) sqrt(n / v). With v estimated, the estimate moves with the
 // mean when the differences are skewed (a right tail unseen yet makes both
-// small), which would tilt the errors toward the side the skew leans against;
-// each tk therefore takes Johnson's correction for skewness, from the third
-// central moment m3: (m - dk) + m3 / (6 v n) + m3 (m - dk)^2 / (3 v^2).
+// small), which would tilt the errors toward the side the skew leans against.
+// Each distance x = m - dk therefore goes through Hall's transformation for
+// skewness, with the third central moment m3 and a = m3 / (3 v^2):
+// x + m3 / (6 v n) + a x^2 + a^2 x^3 / 3, which grows with x, so that a
+// larger mean never speaks less for H1. The correction is an expansion for
+// distances of the order of the standard error; past one standard deviation
+// of the differences (where no doubt is left to correct) it is held at its
+// value there, else a strong skew would flatten a clear case for many pairs.
 double SequentialTest::statistic() const {
     if (pairs_ < 2) {
         return 0;
@@ -100,9 +118,12 @@ double SequentialTest::statistic() const {
     const double n = static_cast<double>(pairs_);
     const double v = variance();
     const double m3 = cubes_ / n;
+    const double a = m3 / (3 * v * v);
+    const double spread = std::sqrt(v);
     const auto corrected = [&](double d) {
         const double x = mean_ - d;
-        return (x + m3 / (6 * v * n) + m3 * x * x / (3 * v * v)) * std::sqrt(n / v);
+        const double c = std::clamp(x, -spread, spread);
+        return (x + m3 / (6 * v * n) + a * c * c + a * a * c * c * c / 3) * std::sqrt(n / v);
     };
     const double t0 = corrected(settings_.d0);
     const double t1 = corrected(settings_.d1);

@@ -38,6 +38,9 @@ SequentialTestSettings parseSequentialTest(const std::string& bounds, double alp
 // The same checks on settings read back (from arena.json).
 void checkSequentialTest(const SequentialTestSettings& settings);
 
+// A setting written back as given: the fewest digits that read back the same.
+std::string settingText(double value);
+
 enum class SequentialVerdict { NotSettled, Better, NotBetter };
 
 // "better", "not better", "not settled".

@@ -27,6 +27,8 @@
 #include "arena/game_check.h"
 #include "arena/player_command.h"
 #include "arena/sandbox_access.h"
+#include "arena/sequential_pairs.h"
+#include "arena/sequential_report.h"
 #include "arena_page/arena_page.h"
 #include "glimmo/commands.h"
 #include "process/wait.h"
@@ -57,6 +59,9 @@ struct ArenaSettings {
     sandbox::SandboxLimits limits;
     std::string html;  // where the page goes (default: DIR/index.html, none under --shard)
     bool noHtml = false;
+    std::string untilSettled;  // "D0,D1"; empty: every game is played
+    double alpha = arena::kDefaultErrorRate;
+    double beta = arena::kDefaultErrorRate;
 };
 
 struct ReportSettings {
@@ -116,18 +121,30 @@ arena::ArenaPlan planOf(const ArenaSettings& settings) {
     for (const auto& definition : settings.players) {
         players.push_back(arena::parsePlayer(definition));
     }
+    std::optional<arena::SequentialTestSettings> sequential;
+    if (!settings.untilSettled.empty()) {
+        sequential =
+            arena::parseSequentialTest(settings.untilSettled, settings.alpha, settings.beta);
+    }
     return arena::makePlan(arena::collectGames(settings.games), std::move(players), settings.moves,
-                           arena::parseShard(settings.shard));
+                           arena::parseShard(settings.shard), sequential);
 }
 
 // The report of arena directories: the table (or csv, json) on standard
 // output, or the page, whose path is printed. Returns whether any game failed
 // an audit.
+// `shownTest`, when given, is the sequential test shown in place of the one of
+// the directories' results.
 bool printReport(const std::vector<std::string>& directories, const std::string& format, bool audit,
                  const std::string& pagePath,
-                 std::size_t replayLimit = arena_page::kEmbeddedReplayLimit) {
+                 std::size_t replayLimit = arena_page::kEmbeddedReplayLimit,
+                 const std::optional<arena::SequentialTest>& shownTest = std::nullopt) {
     const bool page = format == "html";
     const auto loaded = arena::loadArenaResults(directories, audit || page);
+    const auto test = shownTest ? shownTest : arena::sequentialTestOf(loaded);
+    const auto testPlayers = [&loaded] {
+        return arena::SequentialPlayers{loaded.plan->players[0].name, loaded.plan->players[1].name};
+    };
     std::optional<std::map<std::string, std::size_t>> auditFailures;
     if (audit) {
         auditFailures = arena::auditResults(loaded, std::cerr);
@@ -142,14 +159,22 @@ bool printReport(const std::vector<std::string>& directories, const std::string&
         arena_page::writeArenaPage({loaded, standings, comparisons, title, replayLimit}, pagePath);
         std::cout << pagePath << std::endl;
     } else if (format == "json") {
-        arena::writeReport(standings, arena::ReportFormat::Json, std::cout,
-                           arena::comparePlayers(loaded.players));
+        auto json = arena::reportJson(standings, arena::comparePlayers(loaded.players));
+        if (test) {
+            json["sequential_test"] = arena::sequentialTestJson(*test, testPlayers());
+        }
+        std::cout << json.dump(2) << '\n';
     } else {
         arena::writeReport(standings,
                            format == "csv" ? arena::ReportFormat::Csv : arena::ReportFormat::Table,
                            std::cout);
+        if (test && format == "table") {
+            arena::writeSequentialTest(*test, testPlayers(), std::cout);
+        }
     }
-    if (const std::size_t missing = arena::missingGames(loaded); missing > 0) {
+    // A settled test leaves the rest of the games unplayed by design.
+    if (const std::size_t missing = arena::missingGames(loaded);
+        missing > 0 && !(test && test->settled())) {
         std::cerr << "glimmo arena: " << missing << " of the arena's games have no result yet"
                   << std::endl;
     }
@@ -209,7 +234,8 @@ int runArenaCommand(const ArenaSettings& settings) {
     arena::prepareArenaDirectory(plan, settings.out);
     std::signal(SIGPIPE, SIG_IGN);
     const arena::ArenaOutcome outcome = arena::runArena(plan, options, std::cerr);
-    const bool auditFailed = printReport({settings.out}, "table", settings.audit, "");
+    const bool auditFailed = printReport({settings.out}, "table", settings.audit, "",
+                                         arena_page::kEmbeddedReplayLimit, outcome.sequentialTest);
     if (const auto page = arenaPagePath(settings, plan)) {
         printReport({settings.out}, "html", false, *page);
     }
@@ -297,6 +323,21 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
                      "NAME=PATH: with --sandbox, player NAME may also read PATH")
         ->allow_extra_args(false)
         ->needs(sandbox);
+    auto* untilSettled =
+        command->add_option("--until-settled", settings->untilSettled,
+                            "D0,D1: with two players, baseline A then B, play the games in "
+                            "order until a sequential test of the mean points of B - A settles "
+                            "H0 (at most D0) against H1 (at least D1)");
+    command
+        ->add_option("--alpha", settings->alpha,
+                     "With --until-settled: the chance of \"better\" when H0 holds")
+        ->capture_default_str()
+        ->needs(untilSettled);
+    command
+        ->add_option("--beta", settings->beta,
+                     "With --until-settled: the chance of \"not better\" when H1 holds")
+        ->capture_default_str()
+        ->needs(untilSettled);
     auto* html = command->add_option(
         "--html", settings->html,
         "Where the arena's page goes at its end (default: OUT/index.html; none under --shard)");

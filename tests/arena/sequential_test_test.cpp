@@ -207,6 +207,18 @@ TEST(SequentialTestTest, DifferencesWithoutSpread) {
     }
 }
 
+// A clearly better B whose differences lean left (now and then a game where it
+// gains nothing over A): the correction for skewness never turns a large mean
+// against H1.
+TEST(SequentialTestTest, ClearlyBetterWithALeftTail) {
+    SequentialTest test({0, 3, 0.05, 0.05});
+    for (int pair = 0; test.pairs() < 200 && !test.settled(); ++pair) {
+        test.add(pair % 7 == 3 ? 0 : 40 + 3 * (pair % 4));
+    }
+    EXPECT_EQ(test.verdict(), SequentialVerdict::Better);
+    EXPECT_EQ(test.pairs(), kMinimumSettlingPairs);
+}
+
 // The statistic, the bounds and the interval after a few pairs, worked out by
 // hand. Differences 1, 4, 7 (mean 4, variance 9, no skew), D0 0, D1 2:
 // t0 = 4 sqrt(3 / 9), t1 = 2 sqrt(3 / 9), (t0^2 - t1^2) / 2 = 2.
@@ -228,13 +240,17 @@ TEST(SequentialTestTest, FiguresOfAFewPairs) {
     EXPECT_NEAR(4 - *test.intervalLow(), 4.302652729911275 * std::sqrt(3.0), 1e-9);
 
     // Differences 1, 3, 8: mean 4, variance 13, third central moment 12; each
-    // distance to D takes 12 / (6 * 13 * 3) = 2/39 and 12 (4 - D)^2 / (3 * 169).
+    // distance x to D takes 12 / (6 * 13 * 3) = 2/39, a x^2 and a^2 x^3 / 3
+    // with a = 12 / (3 * 169) = 4/169; x = 4 lies past the standard deviation
+    // sqrt(13), whose correction it takes.
     SequentialTest skewed({0, 2, 0.05, 0.1});
     for (const double difference : {1, 3, 8}) {
         skewed.add(difference);
     }
-    const double t0 = (4 + 2.0 / 39 + 64.0 / 169) * std::sqrt(3.0 / 13);
-    const double t1 = (2 + 2.0 / 39 + 16.0 / 169) * std::sqrt(3.0 / 13);
+    const double a = 4.0 / 169;
+    const double s = std::sqrt(13.0);
+    const double t0 = (4 + 2.0 / 39 + a * s * s + a * a * s * s * s / 3) * std::sqrt(3.0 / 13);
+    const double t1 = (2 + 2.0 / 39 + a * 4 + a * a * 8 / 3) * std::sqrt(3.0 / 13);
     EXPECT_NEAR(skewed.statistic(), (t0 * t0 - t1 * t1) / 2, 1e-12);
 }
 
