@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "arena/arena_error.h"
 #include "arena/student_t.h"
@@ -53,12 +51,8 @@ void checkSequentialTest(const SequentialTestSettings& settings) {
 
 std::string settingText(double value) {
     char text[32];
-    for (int digits = 1;; ++digits) {  // 17 always read back the same
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (digits == 17 || std::strtod(text, nullptr) == value) {
-            return text;
-        }
-    }
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
 }
 
 std::string_view verdictName(SequentialVerdict verdict) {

@@ -255,6 +255,9 @@ TEST(SequentialTestTest, FiguresOfAFewPairs) {
 }
 
 TEST(SequentialTestTest, SettingsAreParsedAndChecked) {
+    EXPECT_EQ(settingText(10), "10");
+    EXPECT_EQ(settingText(0.05), "0.05");
+    EXPECT_EQ(settingText(-2.5), "-2.5");
     EXPECT_EQ(parseSequentialTest("0,5", 0.05, 0.1), (SequentialTestSettings{0, 5, 0.05, 0.1}));
     EXPECT_EQ(parseSequentialTest("-2.5,1e1", 0.01, 0.2),
               (SequentialTestSettings{-2.5, 10, 0.01, 0.2}));

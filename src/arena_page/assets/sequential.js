@@ -33,4 +33,7 @@ function createSequential(byId, summary) {
         " (not widened for the stopping)."));
   line("Statistic " + three(test.statistic) + " against the bounds " + three(test.lower_bound) + " (\"not better\") and " +
        three(test.upper_bound) + " (\"better\"); " + test.method + ".");
+  line("Why this test: a game's points are sums over many moves, so the differences of two players on one game " +
+       "are near normal, of a spread unknown beforehand and estimated as the pairs come (corrected for their skewness); " +
+       "pairing removes how hard each game is, and the test stops as soon as the chosen error rates allow.");
 }
