@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Plays one whole game out of the box: installs what building needs, builds the
-# judge, glimmo and the greedy example player (Release, in build/play), and runs the
-# judge in a fresh scratch directory.
+# judge, glimmo, the greedy example player and, where pybind11 and the Python
+# headers are found, the Python module (Release, in build/play), and runs the
+# judge in a fresh scratch directory. It ends by saying how to install the
+# programs and put them on PATH.
 #
 #   bash scripts/play.sh [game file [moves [player command...]]]
 #
@@ -25,10 +27,13 @@ game=$(realpath -- "$game")
 bash "$root/scripts/install-deps.sh" --play
 
 build=$root/build/play
-echo "=== building the judge and the greedy player in $build"
+echo "=== building the judge, glimmo and the greedy player in $build"
+# The Python module installs where the README's PYTHONPATH names it, below
+# any prefix: lib/python3/dist-packages.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DGLIMMO_BUILD_TESTS=OFF -DGLIMMO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target glimmo_judge glimmo glimmo_greedy_player
+  -DGLIMMO_BUILD_TESTS=OFF -DGLIMMO_BUILD_BENCH=OFF \
+  -DGLIMMO_PYTHON_INSTALL_DIR=lib/python3/dist-packages >/dev/null
+cmake --build "$build"
 
 if [ $# -eq 0 ]; then
   # The judge hands its command to the shell: quote the path for it.
@@ -47,4 +52,10 @@ for f in vstup.txt vystup.txt; do
   if [ -e "$f" ]; then beside="$beside $f"; fi
 done
 if [ -n "$beside" ]; then echo "    beside it, as the last turn left them:$beside"; fi
+cat <<EOF
+=== to put glimmo, glimmo_judge and the greedy player on PATH, with the example
+    games in ~/.local/share/glimmo/examples (and the Python module, if built):
+    cmake --install $(printf '%q' "$build") --prefix ~/.local
+    export PATH=~/.local/bin:\$PATH PYTHONPATH=~/.local/lib/python3/dist-packages
+EOF
 exit "$status"

@@ -98,6 +98,16 @@ run_config sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DGLIMM
 # would double its compile time.
 run_config m32 -DCMAKE_BUILD_TYPE=Release -DGLIMMO_WERROR=ON -DGLIMMO_M32=ON -DGLIMMO_BUILD_BENCH=OFF
 
+# Every example of the README, against the Release build installed into a
+# home whose path holds a space.
+phase "readme"
+if [ -d build/release ] && bash tests/readme/run.sh "$root/build/release"; then
+  passed=$((passed + 1))
+else
+  echo "readme: an example of README.md did not do what it shows (the diff above)"
+  failed=$((failed + 1))
+fi
+
 # The Debian package, made from the tested Release build and played from a
 # temporary root.
 phase "package"

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "arena/arena_error.h"
+#include "arena/arena_paths.h"
 #include "arena/run_file.h"
 #include "audit/audit.h"
 #include "files/file_names.h"
@@ -39,7 +40,7 @@ std::map<std::string, std::size_t> auditResults(const ArenaResults& loaded,
     for (std::size_t i = 0; i < loaded.results.size(); ++i) {
         const GameResult& result = loaded.results[i];
         const fs::path runDirectory =
-            fs::path(loaded.resultDirectory[i]) / "runs" / result.player / result.game;
+            gameRunDirectory(loaded.resultDirectory[i], result.player, result.game);
         const RunFileRead record = readRunFile(runDirectory.string(), kRecordName, kRecordLimit);
         std::istringstream recordStream(record.bytes.value_or(""));
         std::istringstream summary(summaryOf(result));

@@ -355,10 +355,10 @@ private:
     void startGame(const Pair& pair) {
         const Player& player = plan_.players[pair.player];
         const Game& game = plan_.games[pair.game];
-        const fs::path directory = fs::path(options_.directory) / "runs" / player.name / game.name;
+        const fs::path directory = gameRunDirectory(options_.directory, player.name, game.name);
         fs::remove_all(directory);
         fs::create_directories(directory);
-        fs::remove_all(judgeOutputDirectory(pair));
+        fs::remove_all(keptOutputDirectory(pair));
         const int opened = openRunDirectory(directory.string());
         if (opened < 0) {
             throw ArenaError("cannot open " + directory.string() + ": " + std::strerror(errno));
@@ -384,9 +384,9 @@ private:
                          std::make_unique<RunningGame>(pair, start, start + bound_, judge, opened));
     }
 
-    fs::path judgeOutputDirectory(const Pair& pair) const {
-        return fs::path(options_.directory) / kJudgeOutputDirectory /
-               plan_.players[pair.player].name / plan_.games[pair.game].name;
+    fs::path keptOutputDirectory(const Pair& pair) const {
+        return arena::judgeOutputDirectory(options_.directory, plan_.players[pair.player].name,
+                                           plan_.games[pair.game].name);
     }
 
     void stopAll(int signal) {
@@ -505,7 +505,7 @@ private:
     }
 
     void keepJudgeOutput(const RunningGame& game) const {
-        const fs::path directory = judgeOutputDirectory(game.pair);
+        const fs::path directory = keptOutputDirectory(game.pair);
         fs::create_directories(directory);
         writeFile(directory / kJudgeStdoutFile, game.keptOutput.text());
         writeFile(directory / kJudgeStderrFile, game.keptErrors.text());

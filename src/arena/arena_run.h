@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "arena/arena_paths.h"
 #include "arena/arena_plan.h"
 #include "arena/sequential_test.h"
 
@@ -38,12 +39,6 @@ struct ArenaOptions {
 // The longest a judge of `moves` moves can honestly take: each move the
 // player's limit and a second for the judge, and a minute besides.
 std::chrono::milliseconds judgeTimeBound(std::int32_t moves);
-
-// Where the arena keeps the judge's kept output of a game, beside runs/ and
-// out of every player's reach: judge/PLAYER/GAME/stdout.txt and stderr.txt.
-inline constexpr const char* kJudgeOutputDirectory = "judge";
-inline constexpr const char* kJudgeStdoutFile = "stdout.txt";
-inline constexpr const char* kJudgeStderrFile = "stderr.txt";
 
 struct ArenaOutcome {
     int stopSignal = 0;  // SIGINT, SIGTERM or SIGHUP when one stopped the arena

@@ -34,6 +34,8 @@ struct Column {
     std::string value;
     nlohmann::ordered_json json;  // the value as a JSON number (a name as a string)
     bool errorKind = false;       // counts games that ended in one kind of error
+    bool ending = false;          // counts the games of one ending (the table folds the errors)
+    std::int64_t count = 0;       // that count
 };
 
 // The double nearest to the value's decimal of that many places.
@@ -58,7 +60,7 @@ Column countColumn(std::string name, std::string heading, std::int64_t count) {
 // their table; the judge's before the longest run, the arena's own after it.
 std::vector<Column> columnsOf(const PlayerStanding& s) {
     std::vector<Column> columns = {
-        countColumn("rank", "rank", s.rank),
+        countColumn("rank", "#", s.rank),
         {"player", "player", s.player, s.player},
         countColumn("games", "games", static_cast<std::int64_t>(s.games)),
         meanColumn("mean_points", "mean", s.meanPoints),
@@ -72,9 +74,12 @@ std::vector<Column> columnsOf(const PlayerStanding& s) {
             columns.push_back(countColumn("max_run_ms", "max-run-ms", s.maxRunMs));
         }
         if (!end.column.empty()) {
-            columns.push_back(countColumn(std::string(end.column), std::string(end.heading),
-                                          static_cast<std::int64_t>(s.ended(end.end))));
+            const auto count = static_cast<std::int64_t>(s.ended(end.end));
+            columns.push_back(
+                countColumn(std::string(end.column), std::string(end.heading), count));
             columns.back().errorKind = end.end >= record::GameEnd::TimeLimit;
+            columns.back().ending = true;
+            columns.back().count = count;
         }
     }
     if (s.auditFailures) {
@@ -85,21 +90,54 @@ std::vector<Column> columnsOf(const PlayerStanding& s) {
     return columns;
 }
 
+// The errors a player's games ended in, as the table shows them: their total
+// and the commonest kind with its count, "12 (time-out 9)"; "0" for none.
+std::string errorsText(const std::vector<Column>& columns) {
+    std::int64_t total = 0;
+    const Column* commonest = nullptr;
+    for (const Column& column : columns) {
+        if (column.ending && column.errorKind) {
+            total += column.count;
+            if (!commonest || column.count > commonest->count) {
+                commonest = &column;
+            }
+        }
+    }
+    if (total == 0) {
+        return "0";
+    }
+    return std::to_string(total) + " (" + commonest->heading + " " +
+           std::to_string(commonest->count) + ")";
+}
+
+// The table's cells of one player (or, with `headings`, the table's headings):
+// every column, but the error endings folded into one, "errors", where the
+// first of them stands. Each kind keeps its own column in csv and json.
+std::vector<std::string> tableCells(const PlayerStanding& standing, bool headings) {
+    const std::vector<Column> columns = columnsOf(standing);
+    std::vector<std::string> cells;
+    bool folded = false;
+    for (const Column& column : columns) {
+        if (column.ending && column.errorKind) {
+            if (!folded) {
+                cells.push_back(headings ? "errors" : errorsText(columns));
+                folded = true;
+            }
+            continue;
+        }
+        cells.push_back(headings ? column.heading : column.value);
+    }
+    return cells;
+}
+
+// Columns are one space apart, so that a table of names up to 16 characters,
+// with errors, fits in 100 columns; a longer name widens only its own column.
 void writeTable(const std::vector<PlayerStanding>& standings, std::ostream& out) {
     std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> headings;
-    for (const Column& column :
-         columnsOf(standings.empty() ? PlayerStanding{} : standings.front())) {
-        headings.push_back(column.heading);
-    }
-    const std::size_t width = headings.size();
-    rows.push_back(std::move(headings));
+    rows.push_back(tableCells(standings.empty() ? PlayerStanding{} : standings.front(), true));
+    const std::size_t width = rows.front().size();
     for (const auto& standing : standings) {
-        std::vector<std::string> row;
-        for (const Column& column : columnsOf(standing)) {
-            row.push_back(column.value);
-        }
-        rows.push_back(std::move(row));
+        rows.push_back(tableCells(standing, false));
     }
     std::vector<std::size_t> widths(width, 0);
     for (const auto& row : rows) {
@@ -113,7 +151,7 @@ void writeTable(const std::vector<PlayerStanding>& standings, std::ostream& out)
             const std::string padding(widths[i] - row[i].size(), ' ');
             line += i == 1 ? row[i] + padding : padding + row[i];  // names left, numbers right
             if (i + 1 < width) {
-                line += "  ";
+                line += ' ';
             }
         }
         while (!line.empty() && line.back() == ' ') {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "arena/arena_paths.h"
 #include "arena/judge_summary.h"
 #include "arena/kept_output.h"
 #include "arena/run_file.h"
@@ -22,11 +23,11 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path runDirectory(const RunPlace& run) {
-    return fs::path(run.arenaDirectory) / "runs" / run.result->player / run.result->game;
+    return arena::gameRunDirectory(run.arenaDirectory, run.result->player, run.result->game);
 }
 
 fs::path judgeDirectory(const RunPlace& run) {
-    return fs::path(run.arenaDirectory) / "judge" / run.result->player / run.result->game;
+    return arena::judgeOutputDirectory(run.arenaDirectory, run.result->player, run.result->game);
 }
 
 std::string recordPath(const RunPlace& run) { return (runDirectory(run) / kRecordName).string(); }
@@ -34,8 +35,8 @@ std::string recordPath(const RunPlace& run) { return (runDirectory(run) / kRecor
 }  // namespace
 
 std::string stderrExcerpt(const RunPlace& run) {
-    const arena::RunFileRead read =
-        arena::readRunFile(judgeDirectory(run).string(), "stderr.txt", arena::kKeptOutputLimit);
+    const arena::RunFileRead read = arena::readRunFile(
+        judgeDirectory(run).string(), arena::kJudgeStderrFile, arena::kKeptOutputLimit);
     if (!read.bytes) {
         return "";
     }

@@ -24,6 +24,7 @@
 #include "arena/arena_plan.h"
 #include "arena/arena_report.h"
 #include "arena/arena_run.h"
+#include "arena/error_list.h"
 #include "arena/game_check.h"
 #include "arena/player_command.h"
 #include "arena/sandbox_access.h"
@@ -33,6 +34,7 @@
 #include "glimmo/commands.h"
 #include "process/wait.h"
 #include "replay/replay.h"
+#include "sandbox/shell_quote.h"
 
 namespace glimmo::cli {
 
@@ -70,6 +72,7 @@ struct ReportSettings {
     std::string output;  // with --format html
     std::size_t replayLimit = arena_page::kEmbeddedReplayLimit;
     bool audit = false;
+    bool errors = false;  // list the games that ended in an error instead
 };
 
 // The page's name in an arena directory when none is given.
@@ -130,6 +133,27 @@ arena::ArenaPlan planOf(const ArenaSettings& settings) {
                            arena::parseShard(settings.shard), sequential);
 }
 
+// Below the table: where the messages of the games that ended in an error are.
+void pointAtErrorList(const arena::ArenaResults& loaded,
+                      const std::vector<std::string>& directories) {
+    const std::size_t errors = arena::errorCount(loaded);
+    if (errors == 0) {
+        return;
+    }
+    std::string command = "glimmo arena report";
+    for (const auto& directory : directories) {
+        command += " " + sandbox::shellWord(directory);
+    }
+    std::cout << errors << (errors == 1 ? " game" : " games")
+              << " ended in an error; their messages: " << command << " --errors" << std::endl;
+}
+
+// The games that ended in an error, with their messages and the judge's
+// standard error.
+void printErrorList(const std::vector<std::string>& directories) {
+    arena::writeErrorList(arena::loadArenaResults(directories, true), std::cout);
+}
+
 // The report of arena directories: the table (or csv, json) on standard
 // output, or the page, whose path is printed. Returns whether any game failed
 // an audit.
@@ -164,13 +188,14 @@ bool printReport(const std::vector<std::string>& directories, const std::string&
             json["sequential_test"] = arena::sequentialTestJson(*test, testPlayers());
         }
         std::cout << json.dump(2) << '\n';
+    } else if (format == "csv") {
+        arena::writeReport(standings, arena::ReportFormat::Csv, std::cout);
     } else {
-        arena::writeReport(standings,
-                           format == "csv" ? arena::ReportFormat::Csv : arena::ReportFormat::Table,
-                           std::cout);
-        if (test && format == "table") {
+        arena::writeReport(standings, arena::ReportFormat::Table, std::cout);
+        if (test) {
             arena::writeSequentialTest(*test, testPlayers(), std::cout);
         }
+        pointAtErrorList(loaded, directories);
     }
     // A settled test leaves the rest of the games unplayed by design.
     if (const std::size_t missing = arena::missingGames(loaded);
@@ -361,8 +386,15 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
         ->capture_default_str();
     reportCommand->add_flag("--audit", report->audit,
                             "Audit every game's record and count failures in the table");
+    reportCommand->add_flag("--errors", report->errors,
+                            "List the games that ended in an error, each with the judge's "
+                            "message and where its standard error is kept");
     reportCommand->callback([report, &status] {
         status = reportingProblems("glimmo arena report", [&] {
+            if (report->errors) {
+                printErrorList(report->directories);
+                return 0;
+            }
             std::string pagePath = report->output;
             if (report->format != "html" && !pagePath.empty()) {
                 throw arena::ArenaError("-o is for --format html");

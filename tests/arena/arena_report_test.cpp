@@ -75,9 +75,37 @@ TEST(ArenaReportTest, PlayersRankedByMeanPointsWithTheirFigures) {
     writeReport(rankPlayers(results, std::map<std::string, std::size_t>{{"c", 1}}),
                 ReportFormat::Table, table);
     EXPECT_NE(table.str().find("audit-failed"), std::string::npos) << table.str();
-    EXPECT_NE(table.str().find("hung  bad-record  rejected"), std::string::npos) << table.str();
+    // The table folds the error kinds into one column: their total and the
+    // commonest kind; csv above keeps each kind's column.
+    EXPECT_NE(table.str().find(" errors "), std::string::npos) << table.str();
+    EXPECT_EQ(table.str().find("hung"), std::string::npos) << table.str();
+    EXPECT_NE(table.str().find(" 4 (rejected 2) "), std::string::npos) << table.str();
+    EXPECT_NE(table.str().find(" 1 (bad-line 1) "), std::string::npos) << table.str();
     EXPECT_TRUE(
         anyAuditFailed(rankPlayers({game("a", 5)}, std::map<std::string, std::size_t>{{"a", 1}})));
+}
+
+// A name of 16 characters with a thousand games, many of them errors, and a
+// long run time still fits a terminal of 100 columns.
+TEST(ArenaReportTest, TableOfSixteenCharacterNamesFitsOneHundredColumns) {
+    const std::string badLine =
+        "Hra byla ukoncena z duvodu chyby: Nelze nacist radek s popisem tahu!";
+    std::vector<GameResult> results;
+    for (int i = 0; i < 1000; ++i) {
+        GameResult result = game("sixteen_chars_ab", 1000 + i);
+        result.maxRunMs = 4999;
+        results.push_back(result);
+        results.push_back(i < 12 ? game("sixteen_chars_cd", 0, "error", badLine)
+                                 : game("sixteen_chars_cd", 5, "no-valid-move"));
+    }
+    std::ostringstream table;
+    writeReport(rankPlayers(results, std::nullopt), ReportFormat::Table, table);
+    std::istringstream lines(table.str());
+    std::string line;
+    while (std::getline(lines, line)) {
+        EXPECT_LE(line.size(), 100u) << line;
+    }
+    EXPECT_NE(table.str().find(" 12 (bad-line 12) "), std::string::npos) << table.str();
 }
 
 }  // namespace

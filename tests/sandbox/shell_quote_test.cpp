@@ -28,11 +28,19 @@ std::string throughShell(const std::string& quoted) {
 using ShellQuoteTest = ScratchDirectoryTest;
 
 TEST_F(ShellQuoteTest, QuotedTextReachesTheShellUnchanged) {
-    for (const std::string text : {"plain", "it's", "''", "$(touch pwned) `id` $HOME",
-                                   "a \"b\" \\c; d | e & f", " ", "new\nline", "*?[x]"}) {
+    for (const std::string text :
+         {"plain", "it's", "''", "$(touch pwned) `id` $HOME", "a \"b\" \\c; d | e & f", " ",
+          "new\nline", "*?[x]", "~", "~/x", "a=b", "-n", "", "arena-out/shard_1,2:x@y%z+"}) {
         EXPECT_EQ(throughShell(shellQuote(text)), text) << text;
+        EXPECT_EQ(throughShell(shellWord(text)), text) << text;
     }
     EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+TEST_F(ShellQuoteTest, PlainWordsStayUnquoted) {
+    EXPECT_EQ(shellWord("arena-out/shard-1"), "arena-out/shard-1");
+    EXPECT_EQ(shellWord("my arena"), "'my arena'");
+    EXPECT_EQ(shellWord(""), "''");
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(ArenaInterruptTest, InterruptedArenaShowsTheTableOfWhatFinished) {
     EXPECT_EQ(waitForProgram(pid), 130);
     EXPECT_EQ(processesLeftUnder(root(), 10), std::vector<pid_t>{});
     const std::string table = readFile(root() + "/arena.out");
-    EXPECT_EQ(table.substr(0, 4), "rank") << table;
+    EXPECT_EQ(table.substr(0, 9), "# player ") << table;
     EXPECT_EQ(resultsWithoutTimes(root() + "/arena-out"), std::vector<std::string>{});
     EXPECT_NE(readFile(root() + "/arena.err").find("2 of the arena's games have no result yet"),
               std::string::npos);

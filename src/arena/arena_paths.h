@@ -1,0 +1,29 @@
+#pragma once
+
+// Where an arena directory keeps each game's files: the game's own directory,
+// where the judge and its player run (runs/PLAYER/GAME/), and the judge's kept
+// output beside it, out of every player's reach (judge/PLAYER/GAME/stdout.txt
+// and stderr.txt).
+
+#include <filesystem>
+#include <string>
+
+namespace glimmo::arena {
+
+inline constexpr const char* kRunsDirectory = "runs";
+inline constexpr const char* kJudgeOutputDirectory = "judge";
+inline constexpr const char* kJudgeStdoutFile = "stdout.txt";
+inline constexpr const char* kJudgeStderrFile = "stderr.txt";
+
+inline std::filesystem::path gameRunDirectory(const std::filesystem::path& arena,
+                                              const std::string& player, const std::string& game) {
+    return arena / kRunsDirectory / player / game;
+}
+
+inline std::filesystem::path judgeOutputDirectory(const std::filesystem::path& arena,
+                                                  const std::string& player,
+                                                  const std::string& game) {
+    return arena / kJudgeOutputDirectory / player / game;
+}
+
+}  // namespace glimmo::arena
