@@ -200,6 +200,7 @@ public:
         sigprocmask(SIG_SETMASK, &previous, nullptr);
         progress_.finish();
         if (sequential_) {
+            readPeers();  // a shard with nothing left to play has not read them yet
             outcome_.sequentialTest = sequential_->test();
         }
         return outcome_;
@@ -260,6 +261,13 @@ private:
         if (!sequential_) {
             return false;
         }
+        readPeers();
+        stopIfSettled();
+        return settled_;
+    }
+
+    // Feeds the test what the other shards have written by now.
+    void readPeers() {
         for (std::size_t i = 0; i < peers_.size(); ++i) {
             checkPeer(i);
             const fs::path results = fs::path(peers_[i]) / kResultsFile;
@@ -268,8 +276,6 @@ private:
                             [this](const GameResult& result) { sequential_->note(result); });
             }
         }
-        stopIfSettled();
-        return settled_;
     }
 
     // A shard's directory must hold a shard of this very arena before its

@@ -150,7 +150,13 @@ TEST_F(ArenaSequentialTest, ResumedAfterCtrlCSettlesAtTheSamePair) {
 TEST_F(ArenaSequentialTest, ShardsSettleTheMergedTest) {
     const std::string silent = "silent=" + testPlayer("silent.sh");
     const std::string greedy = "greedy=" + greedyPlayer();
-    ASSERT_EQ(arena(untilSettled(silent, greedy, "single", "1")).exitStatus, 0);
+    const auto single = arena(untilSettled(silent, greedy, "single", "1"));
+    ASSERT_EQ(single.exitStatus, 0);
+    // The test's four lines, from the verdict to the statistic.
+    const std::size_t from = single.out.find("sequential test");
+    const std::size_t to = single.out.find('\n', single.out.find("  statistic", from));
+    ASSERT_NE(to, std::string::npos) << single.out;
+    const std::string verdict = single.out.substr(from, to - from);
     std::vector<pid_t> shards;
     for (const char* shard : {"0", "1"}) {
         auto arguments = untilSettled(silent, greedy, std::string("cluster/shard-") + shard, "1");
@@ -159,6 +165,11 @@ TEST_F(ArenaSequentialTest, ShardsSettleTheMergedTest) {
     }
     for (const pid_t shard : shards) {
         EXPECT_EQ(waitForProgram(shard), 0);
+    }
+    // Each shard ends with the merged test as it last read it: settled, the same.
+    for (const char* shard : {"shard-0.out", "shard-1.out"}) {
+        const std::string out = readFile(root() + "/" + shard);
+        EXPECT_NE(out.find(verdict), std::string::npos) << shard << ":\n" << out;
     }
     EXPECT_EQ(sequentialTest({"cluster/shard-0", "cluster/shard-1"}).dump(2),
               sequentialTest({"single"}).dump(2));
