@@ -15,6 +15,8 @@ echo "package: $(basename "$deb")"
 dpkg-deb -I "$deb" | sed -n 's/^ Depends: /depends: /p'
 dpkg-deb -x "$deb" "$work/root"
 for f in usr/bin/glimmo_judge usr/bin/glimmo usr/bin/glimmo_sandbox_client \
+         usr/bin/glimmo_greedy_player usr/share/glimmo/examples/games/long.txt \
+         usr/share/glimmo/examples/players/first_scoring.sh \
          usr/share/man/man1/glimmo_judge.1.gz \
          usr/share/man/man1/glimmo.1.gz; do
   [ -e "$work/root/$f" ] || { echo "package lacks /$f"; exit 1; }
