@@ -203,6 +203,9 @@ ArenaPlan planFromJson(const std::string& text) {
                 test.at("d0").get<double>(), test.at("d1").get<double>(),
                 test.at("alpha").get<double>(), test.at("beta").get<double>()};
             checkSequentialTest(*plan.sequential);
+            if (plan.players.size() != 2) {
+                throw ArenaError("arena.json has a sequential test but not two players");
+            }
         }
         return plan;
     } catch (const nlohmann::json::exception& error) {

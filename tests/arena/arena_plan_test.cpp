@@ -148,6 +148,9 @@ TEST(ArenaPlanTest, ArenaJsonKeepsThePlan) {
     nlohmann::json json = nlohmann::json::parse(planToJson(plan));
     json["until_settled"]["beta"] = 0.5;
     EXPECT_THROW(planFromJson(json.dump()), ArenaError);
+    json["until_settled"]["beta"] = 0.05;
+    json["players"].erase(1);
+    EXPECT_THROW(planFromJson(json.dump()), ArenaError);
     EXPECT_THROW(planFromJson("{\"moves\": 3}"), ArenaError);
     EXPECT_THROW(planFromJson("not json"), ArenaError);
 }
