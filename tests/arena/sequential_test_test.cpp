@@ -116,7 +116,7 @@ TEST(SequentialTestTest, ErrorRatesHoldAndFewerPairsThanAFixedTest) {
     };
     const Case cases[] = {
         {{0, 1, 0.05, 0.05}, {"normal at D0", 0, 3, {}, {}}, {"normal at D1", 1, 3, {}, {}}},
-        {{10, 12, 0.05, 0.1}, {"normal at D0", 10, 7, {}, {}}, {"normal at D1", 12, 7, {}, {}}},
+        {{10, 12, 0.05, 0.1}, {"normal at D0", 10, 9, {}, {}}, {"normal at D1", 12, 9, {}, {}}},
         {{0, 1, 0.05, 0.05}, skewed("skewed at D0", 0), skewed("skewed at D1", 1)},
     };
     for (const Case& c : cases) {
