@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ g++-multilib   # compilers, 64- and 32-bit
-  googletest libbenchmark-dev          # GoogleTest sources, Google Benchmark
+  googletest libgtest-dev libbenchmark-dev   # GoogleTest: sources and built library; Google Benchmark
   qemu-user                            # runs the 32-bit build's programs
   clang libclang-rt-14-dev             # libFuzzer and the sanitizer runtimes for fuzzing
   python3                              # the cost benchmark

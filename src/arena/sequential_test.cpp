@@ -23,9 +23,9 @@ bool readPoints(std::string_view text, double& value) {
            std::isfinite(value);
 }
 
-bool isErrorRate(double rate) { return rate > 0 && rate < 0.5; }
-
 }  // namespace
+
+bool isErrorRate(double rate) { return rate > 0 && rate < 0.5; }
 
 SequentialTestSettings parseSequentialTest(const std::string& bounds, double alpha, double beta) {
     const auto comma = bounds.find(',');

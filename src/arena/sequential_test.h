@@ -35,6 +35,9 @@ inline constexpr double kDefaultErrorRate = 0.05;
 // Throws ArenaError unless D0 < D1 and both error rates lie in (0, 0.5).
 SequentialTestSettings parseSequentialTest(const std::string& bounds, double alpha, double beta);
 
+// Whether a rate lies strictly between 0 and 0.5, as alpha and beta must.
+bool isErrorRate(double rate);
+
 // The same checks on settings read back (from arena.json).
 void checkSequentialTest(const SequentialTestSettings& settings);
 

@@ -3,12 +3,14 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -31,7 +33,9 @@
 #include "arena/sequential_pairs.h"
 #include "arena/sequential_report.h"
 #include "arena_page/arena_page.h"
+#include "glimmo/command_line.h"
 #include "glimmo/commands.h"
+#include "glimmo/file_problem.h"
 #include "process/wait.h"
 #include "replay/replay.h"
 #include "sandbox/shell_quote.h"
@@ -278,7 +282,7 @@ int reportingProblems(const char* command, Work work) {
     } catch (const arena::ArenaError& error) {
         std::cerr << command << ": " << error.what() << std::endl;
     } catch (const fs::filesystem_error& error) {
-        std::cerr << command << ": " << error.what() << std::endl;
+        std::cerr << command << ": " << fileProblem(error) << std::endl;
     } catch (const replay::ReplayInputError& error) {
         std::cerr << command << ": " << error.what() << std::endl;
     }
@@ -295,133 +299,188 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
     command
         ->add_option("--games", settings->games,
                      "Game files, or directories whose *.txt files are taken")
+        ->type_name("PATH...")
         ->expected(1, -1);
     command
         ->add_option("--player", settings->players,
-                     "NAME=COMMAND: a player's name and its command for the judge")
+                     "A player's name and its command for the judge; give one --player for "
+                     "each player")
+        ->type_name("NAME=COMMAND")
+        ->check(checkedBy(arena::parsePlayer))
         ->expected(1, -1);
-    command->add_option("--moves", settings->moves, "Moves per game")
+    command->add_option("--moves", settings->moves, "The moves of each game")
+        ->type_name("N")
         ->capture_default_str()
-        ->check(CLI::NonNegativeNumber);
+        ->check(wholeNumber(0, std::numeric_limits<std::int32_t>::max()));
+    const auto positive = wholeNumber(1, std::numeric_limits<int>::max());
     command
         ->add_option("-j,--jobs", settings->jobs,
-                     "Games at once (default: the cores this process may use)")
-        ->check(CLI::PositiveNumber);
-    command->add_option("--out", settings->out, "The arena's directory")->capture_default_str();
-    command->add_option("--judge", settings->judge,
-                        "The glimmo_judge to run (default: beside glimmo, else on PATH)");
-    command->add_option("--shard", settings->shard,
-                        "K/N: only the pairs whose position modulo N is K");
-    command->add_flag("--quiet", settings->quiet, "No progress line");
+                     "The games played at once (default: the cores this process may use)")
+        ->type_name("N")
+        ->check(positive);
+    command->add_option("--out", settings->out, "The arena's directory")
+        ->type_name("DIR")
+        ->capture_default_str();
     command
-        ->add_option("--judge-timeout", settings->judgeTimeoutSeconds,
-                     "Seconds a judge may run before it is killed and its game written as "
-                     "an error (default: moves x 6 s + 60 s)")
-        ->check(CLI::PositiveNumber);
+        ->add_option("--judge", settings->judge,
+                     "The glimmo_judge to run (default: the one beside glimmo, else on PATH)")
+        ->type_name("PATH");
+    command
+        ->add_option("--shard", settings->shard,
+                     "Play only the pairs of game and player whose position modulo N is K")
+        ->type_name("K/N")
+        ->check(checkedBy(arena::parseShard))
+        ->capture_default_str();
+    command->add_flag("--quiet", settings->quiet, "Print no progress line");
+    command
+        ->add_option(
+            "--judge-timeout", settings->judgeTimeoutSeconds,
+            "How long, in seconds, a judge may run before it is killed and its game written as "
+            "an error (default: moves x 6 s + 60 s)")
+        ->type_name("S")
+        ->check(positive);
     command->add_flag("--audit", settings->audit,
                       "Audit every game's record before its result is written, and again in "
-                      "the table (exit 1 when one fails)");
+                      "the table (exit status 1 when one fails)");
     auto* sandbox =
         command->add_flag("--sandbox", settings->sandbox, "Run every player in glimmo sandbox");
+    const auto size = wholeNumber(std::int64_t{1}, sandbox::kMostMib);
     command
         ->add_option("--memory", settings->limits.memoryMib,
-                     "With --sandbox: the player's address space, MiB")
+                     "With --sandbox: the player's address space, in MiB")
+        ->type_name("MIB")
         ->needs(sandbox)
-        ->check(CLI::PositiveNumber);
+        ->check(size);
     command
         ->add_option("--processes", settings->limits.processes,
                      "With --sandbox: the player's processes and threads")
+        ->type_name("N")
         ->needs(sandbox)
-        ->check(CLI::PositiveNumber);
+        ->check(wholeNumber(std::int64_t{1}, sandbox::kMostProcesses));
     command
         ->add_option("--file-size", settings->limits.fileSizeMib,
-                     "With --sandbox: the largest file the player may write, MiB")
+                     "With --sandbox: the largest file the player may write, in MiB")
+        ->type_name("MIB")
         ->needs(sandbox)
-        ->check(CLI::PositiveNumber);
+        ->check(size);
     command
         ->add_option("--disk", settings->limits.diskMib,
-                     "With --sandbox: what the player may hold in its working directory, MiB")
+                     "With --sandbox: what the player may hold in its working directory, in MiB")
+        ->type_name("MIB")
         ->needs(sandbox)
-        ->check(CLI::PositiveNumber);
+        ->check(size);
     command
-        ->add_option("--allow", settings->grants,
-                     "NAME=PATH: with --sandbox, player NAME may also read PATH")
+        ->add_option("--allow", settings->grants, "With --sandbox: player NAME may also read PATH")
+        ->type_name("NAME=PATH")
+        ->check(checkedBy(arena::parseGrant))
         ->allow_extra_args(false)
         ->needs(sandbox);
     auto* untilSettled =
-        command->add_option("--until-settled", settings->untilSettled,
-                            "D0,D1: with two players, baseline A then B, play the games in "
-                            "order until a sequential test of the mean points of B - A settles "
-                            "H0 (at most D0) against H1 (at least D1)");
+        command
+            ->add_option("--until-settled", settings->untilSettled,
+                         "With two players, baseline A then B: play the games in order until a "
+                         "sequential test of the mean points of B - A settles H0 (at most D0) "
+                         "against H1 (at least D1)")
+            ->type_name("D0,D1")
+            ->check(checkedBy([](const std::string& text) {
+                return arena::parseSequentialTest(text, arena::kDefaultErrorRate,
+                                                  arena::kDefaultErrorRate);
+            }));
+    const auto errorRate = CLI::Validator(
+        [](std::string& text) -> std::string {
+            double rate = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, rate);
+            if (error == std::errc() && stop == end && arena::isErrorRate(rate)) {
+                return {};
+            }
+            return notAllowed(text, "give a rate above 0 and below 0.5");
+        },
+        "");
     command
         ->add_option("--alpha", settings->alpha,
                      "With --until-settled: the chance of \"better\" when H0 holds")
+        ->type_name("RATE")
         ->capture_default_str()
+        ->check(errorRate)
         ->needs(untilSettled);
     command
         ->add_option("--beta", settings->beta,
                      "With --until-settled: the chance of \"not better\" when H1 holds")
+        ->type_name("RATE")
         ->capture_default_str()
+        ->check(errorRate)
         ->needs(untilSettled);
-    auto* html = command->add_option(
-        "--html", settings->html,
-        "Where the arena's page goes at its end (default: OUT/index.html; none under --shard)");
+    auto* html = command
+                     ->add_option("--html", settings->html,
+                                  "Write the arena's page to FILE at its end (default: "
+                                  "DIR/index.html; none under --shard)")
+                     ->type_name("FILE");
     command->add_flag("--no-html", settings->noHtml, "Write no page")->excludes(html);
 
     auto* reportCommand = command->add_subcommand(
-        "report", "The table of arena directories (the shards of one arena are merged)");
-    reportCommand->add_option("DIR", report->directories, "Arena directories")->required();
+        "report", "Print the table of arena directories (the shards of one arena are merged)");
+    reportCommand->add_option("DIR", report->directories, "The arena directories")->required();
     reportCommand
         ->add_option("--format", report->format,
-                     "table, csv or json on standard output, or html: the arena's page")
-        ->check(CLI::IsMember({"table", "csv", "json", "html"}))
+                     "Print the table as text (table), csv or json on standard output, or "
+                     "write the arena's page (html)")
+        ->type_name("table|csv|json|html")
+        ->check(oneOf({"table", "csv", "json", "html"}))
         ->capture_default_str();
-    reportCommand->add_option(
-        "-o,--output", report->output,
-        "With --format html: the page's file (default: DIR/index.html for one DIR)");
+    reportCommand
+        ->add_option("-o,--output", report->output,
+                     "With --format html: the page's file (default: DIR/index.html for one DIR)")
+        ->type_name("FILE");
     reportCommand
         ->add_option("--replay-limit", report->replayLimit,
                      "With --format html: the bytes of replay data past which the page names "
                      "each game's glimmo replay command instead of holding it")
+        ->type_name("BYTES")
+        ->check(wholeNumber(std::size_t{0}, std::numeric_limits<std::size_t>::max()))
         ->capture_default_str();
     reportCommand->add_flag("--audit", report->audit,
-                            "Audit every game's record and count failures in the table");
+                            "Audit every game's record and count the failures in the table");
     reportCommand->add_flag("--errors", report->errors,
                             "List the games that ended in an error, each with the judge's "
                             "message and where its standard error is kept");
     reportCommand->callback([report, &status] {
-        status = reportingProblems("glimmo arena report", [&] {
-            if (report->errors) {
+        if (report->errors) {
+            status = reportingProblems("glimmo arena report", [&] {
                 printErrorList(report->directories);
                 return 0;
+            });
+            return;
+        }
+        std::string pagePath = report->output;
+        if (report->format != "html" && !pagePath.empty()) {
+            throw CLI::ValidationError(
+                "-o/--output", notAllowed(pagePath, "a page's file is for --format html alone"));
+        }
+        if (report->format == "html" && pagePath.empty()) {
+            if (report->directories.size() != 1) {
+                throw CLI::ValidationError(
+                    "-o/--output is missing: name the page's file, as there are several DIRs");
             }
-            std::string pagePath = report->output;
-            if (report->format != "html" && !pagePath.empty()) {
-                throw arena::ArenaError("-o is for --format html");
-            }
-            if (report->format == "html" && pagePath.empty()) {
-                if (report->directories.size() != 1) {
-                    throw arena::ArenaError("name the page's file with -o: there are several DIRs");
-                }
-                pagePath = (fs::path(report->directories.front()) / kPageName).string();
-            }
+            pagePath = (fs::path(report->directories.front()) / kPageName).string();
+        }
+        status = reportingProblems("glimmo arena report", [&] {
             const bool auditFailed = printReport(report->directories, report->format, report->audit,
                                                  pagePath, report->replayLimit);
             return report->audit && auditFailed ? kAuditFailed : 0;
         });
     });
 
-    command->callback([reportCommand, settings, &status] {
+    command->callback([command, reportCommand, settings, &status] {
         if (reportCommand->parsed()) {
             return;
         }
-        status = reportingProblems("glimmo arena", [&] {
-            if (settings->games.empty() || settings->players.empty()) {
-                throw arena::ArenaError(
-                    "--games and --player are needed (see 'glimmo arena --help')");
+        for (const char* needed : {"--games", "--player"}) {
+            if (command->count(needed) == 0) {
+                throw CLI::RequiredError(needed);
             }
-            return runArenaCommand(*settings);
-        });
+        }
+        status = reportingProblems("glimmo arena", [&] { return runArenaCommand(*settings); });
     });
 }
 

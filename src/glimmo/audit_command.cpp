@@ -28,14 +28,14 @@ void addAuditCommand(CLI::App& glimmo, int& status) {
         "or the first difference, as RECORD:LINE: expected '...', found '...'.\n"
         "Exit status: 0 the record is what the judge writes, 1 it differs, 2 a file cannot be\n"
         "read or GAME is not a valid game (with the judge's own message, on standard error).");
-    command->add_option("GAME", options->game, "the game description file the game was played on")
+    command->add_option("GAME", options->game, "The game description file the game was played on")
         ->required();
-    command->add_option("RECORD", options->record, "the game record (zaznam.txt) to check")
+    command->add_option("RECORD", options->record, "The game record (zaznam.txt) to check")
         ->required();
     command
         ->add_option("--summary", options->summary,
-                     "also check the judge's closing summary (its standard output saved to "
-                     "FILE): end message, moves played and points")
+                     "Also check the judge's closing summary, its standard output saved to "
+                     "FILE: the end message, the moves played and the points")
         ->type_name("FILE");
     command->callback([options, command, &status] {
         std::optional<std::string> summary;

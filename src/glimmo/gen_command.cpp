@@ -10,12 +10,14 @@
 #include "gen/game_generator.h"
 #include "gen/game_set.h"
 #include "gen/seed.h"
+#include "glimmo/command_line.h"
 #include "glimmo/commands.h"
 
 namespace glimmo::cli {
 namespace {
 
 constexpr int kFailureStatus = 2;
+constexpr std::uint64_t kMostGames = 1000000;
 
 struct GenArguments {
     std::string seed;
@@ -24,21 +26,6 @@ struct GenArguments {
     bool crlf = false;
     std::string out;
 };
-
-// A CLI11 check from one of the generator's parsers: its message when it throws.
-template <typename Parse>
-CLI::Validator parsedBy(Parse parse) {
-    return CLI::Validator(
-        [parse](std::string& text) -> std::string {
-            try {
-                parse(text);
-                return {};
-            } catch (const std::invalid_argument& error) {
-                return error.what();
-            }
-        },
-        "");
-}
 
 std::uint64_t chooseSeed(const std::string& given) {
     if (!given.empty())
@@ -64,6 +51,8 @@ int runGen(const GenArguments& arguments) {
         } else {
             gen::writeGameSet(options, arguments.out, [](const std::filesystem::path& path) {
                 std::cout << path.string() << '\n' << std::flush;
+                if (!std::cout)
+                    throw std::runtime_error("cannot write the games' names to standard output");
             });
         }
         return 0;
@@ -81,28 +70,35 @@ void addGenCommand(CLI::App& glimmo, int& status) {
         "gen", "Write fresh valid game description files, the same for the same seed");
     command
         ->add_option("--seed", arguments->seed,
-                     "Seed, 0 to 18446744073709551615 (default: drawn from the system and "
-                     "printed on standard error)")
+                     "The seed, a whole number from 0 to 18446744073709551615; without it one "
+                     "is drawn from the system and printed on standard error")
         ->type_name("S")
         ->check(parsedBy(gen::parseSeed));
-    command->add_option("--count", arguments->count, "Number of games (more than 1 needs --out)")
+    command
+        ->add_option("--count", arguments->count,
+                     "The number of games, from 1 to " + std::to_string(kMostGames) +
+                         "; more than one needs --out")
         ->type_name("N")
-        ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1000000}));
+        ->check(wholeNumber(std::uint64_t{1}, kMostGames))
+        ->capture_default_str();
     command
         ->add_option("--refill-length", arguments->refillLength,
-                     "Colours per refill line: L, or MIN-MAX for a length drawn per line "
-                     "(8 to 1000000, default 256)")
+                     "The colours of each refill line: L, or MIN-MAX for a length drawn for each "
+                     "line; lengths from 8 to 1000000")
         ->type_name("L|MIN-MAX")
-        ->check(parsedBy(gen::parseRefillLength));
-    command->add_flag("--crlf", arguments->crlf, "End lines with CR LF instead of LF");
+        ->check(parsedBy(gen::parseRefillLength))
+        ->capture_default_str();
+    command->add_flag("--crlf", arguments->crlf, "End the lines with CR LF instead of LF");
     command
         ->add_option("--out", arguments->out,
-                     "Write DIR/game-S-1.txt to DIR/game-S-N.txt (DIR is created) and print "
-                     "one line per file")
+                     "Write the games as DIR/game-S-1.txt to DIR/game-S-N.txt (DIR is created) "
+                     "and print each file's path on a line of its own; without it the one game "
+                     "goes to standard output")
         ->type_name("DIR");
     command->callback([arguments, &status] {
         if (arguments->count > 1 && arguments->out.empty())
-            throw CLI::ValidationError("--count", "more than one game needs --out DIR");
+            throw CLI::ValidationError("--count", notAllowed(std::to_string(arguments->count),
+                                                             "more than one game needs --out DIR"));
         status = runGen(*arguments);
     });
 }

@@ -2,20 +2,16 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "glimmo/command_line.h"
 #include "glimmo/commands.h"
 #include "sandbox/stage.h"
-
-namespace {
-
-constexpr int kBadUsageStatus = 2;
-
-}  // namespace
 
 int main(int argc, char** argv) {
     // The stage of `glimmo sandbox`, run inside the sandbox; checked before
@@ -27,7 +23,10 @@ int main(int argc, char** argv) {
     CLI::App app{
         "glimmo: fresh games, record audits, replays, arenas and a sandbox for glimmo_judge",
         "glimmo"};
-    app.set_version_flag("--version", "glimmo " GLIMMO_VERSION);
+    // Set before the subcommands are added, which take it over.
+    app.formatter(std::make_shared<glimmo::cli::HelpLayout>());
+    app.set_version_flag("-V,--version", "glimmo " GLIMMO_VERSION, "Print the version and exit");
+    app.set_help_flag("-h,--help", "Print this help and exit");
     app.require_subcommand(1);
     int status = 0;
     glimmo::cli::addGenCommand(app, status);
@@ -35,13 +34,19 @@ int main(int argc, char** argv) {
     glimmo::cli::addReplayCommand(app, status);
     glimmo::cli::addSandboxCommand(app, status);
     glimmo::cli::addArenaCommand(app, status);
+    // After the subcommands, which would take it over.
+    app.footer("'glimmo help COMMAND' or 'glimmo COMMAND --help' tells more of each command.");
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (glimmo::cli::printHelpAsked(app, arguments)) {
+        return 0;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& done) {  // --help, --version
         return app.exit(done);
     } catch (const CLI::ParseError& error) {
-        std::cerr << "glimmo: " << error.what() << " (see 'glimmo --help')" << std::endl;
-        return kBadUsageStatus;
+        std::cerr << glimmo::cli::badCommandLine(app, error, arguments) << std::endl;
+        return glimmo::cli::kBadCommandLineStatus;
     }
     return status;
 }

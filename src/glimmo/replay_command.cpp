@@ -1,12 +1,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <optional>
 
 #include "audit/audit.h"
+#include "glimmo/command_line.h"
 #include "glimmo/commands.h"
+#include "glimmo/file_problem.h"
 #include "replay/replay.h"
 #include "replay/text_view.h"
 
@@ -41,8 +44,13 @@ int runReplay(const ReplayOptions& options) {
             std::cout.flush();
             return 0;
         }
+        // The game file's name alone: a path of this machine tells the
+        // page's readers nothing.
         const std::string title =
-            options.title.empty() ? "Replay of " + options.gameFile : options.title;
+            options.title.empty()
+                ? "Replay of " + std::filesystem::path(options.gameFile).filename().string()
+                : options.title;
+        makeParentDirectories(options.outputFile);
         replay::makeReplayPage(options.gameFile, options.recordFile, options.outputFile, title);
         std::cout << options.outputFile << std::endl;
         return 0;
@@ -51,6 +59,9 @@ int runReplay(const ReplayOptions& options) {
         return 1;
     } catch (const replay::ReplayInputError& error) {
         std::cerr << "glimmo replay: " << error.what() << std::endl;
+        return 2;
+    } catch (const std::filesystem::filesystem_error& error) {
+        std::cerr << "glimmo replay: " << fileProblem(error) << std::endl;
         return 2;
     }
 }
@@ -62,15 +73,23 @@ void addReplayCommand(CLI::App& glimmo, int& status) {
     auto* command = glimmo.add_subcommand(
         "replay",
         "Watch a game turn by turn and wave by wave: a self-contained HTML page, or text");
-    command->add_option("game", options->gameFile, "The game description file")->required();
-    command->add_option("record", options->recordFile, "The game's record (zaznam.txt)")
+    command->add_option("GAME", options->gameFile, "The game description file")->required();
+    command->add_option("RECORD", options->recordFile, "The game's record (zaznam.txt)")
         ->required();
-    auto* output = command->add_option("-o,--output", options->outputFile,
-                                       "The page to write (default replay.html)");
-    auto* title = command->add_option("--title", options->title, "The page's title");
-    auto* text = command->add_flag("--text", options->text, "Print the turns to the terminal");
-    command->add_option("--turn", options->turn, "With --text: only this turn (from 1)")
-        ->check(CLI::Range(1, std::numeric_limits<std::int32_t>::max()))
+    auto* output = command
+                       ->add_option("-o,--output", options->outputFile,
+                                    "Write the page to FILE, creating its directory")
+                       ->type_name("FILE")
+                       ->capture_default_str();
+    auto* title = command
+                      ->add_option("--title", options->title,
+                                   "The page's title (default: Replay of the game file's name)")
+                      ->type_name("TEXT");
+    auto* text = command->add_flag("--text", options->text,
+                                   "Print the turns on the terminal instead of writing a page");
+    command->add_option("--turn", options->turn, "With --text: print only turn N (from 1)")
+        ->type_name("N")
+        ->check(wholeNumber(1, std::numeric_limits<std::int32_t>::max()))
         ->needs(text);
     output->excludes(text);
     title->excludes(text);

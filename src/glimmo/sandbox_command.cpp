@@ -1,8 +1,10 @@
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "files/file_names.h"
 #include "files/player_exchange.h"
+#include "glimmo/command_line.h"
 #include "glimmo/commands.h"
 #include "sandbox/per_game_sandbox.h"
 #include "sandbox/sandbox.h"
@@ -18,17 +20,14 @@ constexpr const char* kClientProgram = "glimmo_sandbox_client";
 // The judge, its game file and its number of moves come before the player's
 // command.
 constexpr std::size_t kJudgeWords = 3;
-constexpr int kBadUsageStatus = 2;
 
 // `glimmo sandbox --per-game ... -- JUDGE GAME N COMMAND...`: the judge runs
 // the client each turn, and the client runs the command, its words joined by
 // single spaces as the judge joins them, in the game's sandbox.
 int runJudgeInOneSandbox(const sandbox::SandboxRequest& request) {
     if (request.command.size() <= kJudgeWords) {
-        std::cerr << "glimmo sandbox: --per-game needs the judge's command line: JUDGE GAME N "
-                     "COMMAND..."
-                  << std::endl;
-        return kBadUsageStatus;
+        throw CLI::ValidationError(
+            "--per-game needs the judge's command line: JUDGE GAME N and the player's COMMAND");
     }
     sandbox::PerGameRequest game;
     game.sandbox = request;
@@ -58,10 +57,10 @@ void addSandboxCommand(CLI::App& glimmo, int& status) {
     auto perGame = std::make_shared<bool>(false);
     command->add_flag(
         "--per-game", *perGame,
-        "One sandbox for a whole game: COMMAND is 'glimmo_judge GAME N PLAYER...', run on the "
-        "host with a small client in place of PLAYER, which runs PLAYER in the game's sandbox "
-        "each turn; the limits bound the whole game, the player's files stay between turns, "
-        "and the sandbox ends when the judge does");
+        "Make one sandbox for a whole game: COMMAND is 'glimmo_judge GAME N PLAYER...', run on "
+        "the host with a small client in place of PLAYER, which runs PLAYER in the game's "
+        "sandbox each turn; the limits bound the whole game, the player's files stay between "
+        "turns, and the sandbox ends when the judge does");
     command
         ->add_option("--allow", request->allowedPaths,
                      "Make PATH visible read-only (the player's program and data)")
@@ -69,38 +68,41 @@ void addSandboxCommand(CLI::App& glimmo, int& status) {
         ->allow_extra_args(false);
     command
         ->add_option("--private", request->privateNames,
-                     "A NAME in the current directory that the command neither sees nor changes "
-                     "(zaznam.txt always is)")
+                     "Keep NAME, in the current directory, from the command: it neither sees nor "
+                     "changes it (zaznam.txt never is seen)")
         ->type_name("NAME")
         ->allow_extra_args(false);
+    const auto size = wholeNumber(std::int64_t{1}, sandbox::kMostMib);
     command
         ->add_option("--memory", request->limits.memoryMib,
-                     "Memory, in MiB: each process's address space; as root also all processes "
-                     "and in-memory files together, otherwise /tmp and /dev/shm within it")
+                     "The memory in MiB: each process's address space; as root also all "
+                     "processes and in-memory files together, otherwise /tmp and /dev/shm "
+                     "within it")
         ->type_name("MIB")
-        ->check(CLI::PositiveNumber)
+        ->check(size)
         ->capture_default_str();
     command
         ->add_option("--processes", request->limits.processes,
-                     "Processes and threads, all together")
+                     "The processes and threads, all together, at most " +
+                         std::to_string(sandbox::kMostProcesses))
         ->type_name("N")
-        ->check(CLI::PositiveNumber)
+        ->check(wholeNumber(std::int64_t{1}, sandbox::kMostProcesses))
         ->capture_default_str();
     command
         ->add_option("--file-size", request->limits.fileSizeMib,
-                     "Size of any one file written, in MiB")
+                     "The size of any one file written, in MiB")
         ->type_name("MIB")
-        ->check(CLI::PositiveNumber)
+        ->check(size)
         ->capture_default_str();
     command
         ->add_option("--disk", request->limits.diskMib,
                      "All that the working directory may hold, in MiB")
         ->type_name("MIB")
-        ->check(CLI::PositiveNumber)
+        ->check(size)
         ->capture_default_str();
-    command->add_option("command", request->command, "The command and its arguments, after --")
-        ->required()
-        ->type_name("COMMAND...");
+    command
+        ->add_option("COMMAND", request->command, "The command to run and its arguments, after --")
+        ->required();
     command->positionals_at_end();
     command->callback([request, perGame, &status] {
         request->privateNames.emplace_back(kRecordName);

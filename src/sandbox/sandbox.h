@@ -21,6 +21,15 @@ inline constexpr std::int64_t kDefaultProcesses = 64;
 inline constexpr std::int64_t kDefaultFileSizeMib = 64;
 inline constexpr std::int64_t kDefaultDiskMib = 256;
 
+// Besides the command's own processes, the sandbox holds bubblewrap's monitor
+// (in the pids cgroup only), the sandbox's init and the stage.
+inline constexpr std::int64_t kSandboxOwnProcesses = 3;
+// The largest limits: the processes with the sandbox's own within the
+// largest count of processes that Linux allows (4194304); a size in MiB far
+// from overflowing as bytes.
+inline constexpr std::int64_t kMostProcesses = 4194304 - kSandboxOwnProcesses;
+inline constexpr std::int64_t kMostMib = std::int64_t{1} << 40;
+
 // No sandbox can be made, or its stage cannot run the command; the command
 // is not run then. The message is one line that says why.
 class SandboxRefused : public std::runtime_error {

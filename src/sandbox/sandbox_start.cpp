@@ -24,9 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Besides the command's own processes, the sandbox holds bubblewrap's
-// monitor (in the pids cgroup only), the sandbox's init and the stage.
-constexpr std::int64_t kBubblewrapProcesses = 3;
 constexpr std::int64_t kProcessesBesideTheCommand = 2;
 // Where bubblewrap finds the write end of the status pipe; the archive
 // descriptors follow it.
@@ -58,6 +55,11 @@ std::optional<std::string> checkRequest(const SandboxRequest& request,
     if (limits.memoryMib < 1 || limits.processes < 1 || limits.fileSizeMib < 1 ||
         limits.diskMib < 1) {
         return "every limit must be at least 1";
+    }
+    if (limits.processes > kMostProcesses || limits.memoryMib > kMostMib ||
+        limits.fileSizeMib > kMostMib || limits.diskMib > kMostMib) {
+        return "the processes must be at most " + std::to_string(kMostProcesses) +
+               ", every size at most " + std::to_string(kMostMib) + " MiB";
     }
     return std::nullopt;
 }
@@ -172,7 +174,7 @@ std::unique_ptr<StartedSandbox> StartedSandbox::start(const SandboxRequest& requ
     const bool asRoot = geteuid() == 0;
     if (asRoot) {
         auto cgroups =
-            SandboxCgroups::create({processLimit(request.limits.processes + kBubblewrapProcesses),
+            SandboxCgroups::create({processLimit(request.limits.processes + kSandboxOwnProcesses),
                                     memoryLimit(static_cast<std::int64_t>(
                                         stageLimitsFor(request.limits, true).memoryBytes))});
         if (cgroups) {

@@ -90,6 +90,9 @@ TEST_F(RunSandboxed, RefusesWithoutRunningTheCommand) {
     missingAllowed.allowedPaths = {"does/not/exist"};
     SandboxRequest noProcesses = requestFor("touch " + marker);
     noProcesses.limits.processes = 0;
+    // One more than Linux can count with the sandbox's own processes.
+    SandboxRequest tooManyProcesses = requestFor("touch " + marker);
+    tooManyProcesses.limits.processes = kMostProcesses + 1;
     SandboxRequest noCommand;
     noCommand.stageProgram = GLIMMO_PATH;
     SandboxRequest tooMuchOnDisk = requestFor("touch " + marker);
@@ -105,6 +108,7 @@ TEST_F(RunSandboxed, RefusesWithoutRunningTheCommand) {
         {"no bubblewrap", noBubblewrap, "missing cannot be run"},
         {"missing allowed path", missingAllowed, "--allow does/not/exist: No such file"},
         {"no processes", noProcesses, "every limit must be at least 1"},
+        {"too many processes", tooManyProcesses, "the processes must be at most 4194301"},
         {"no command", noCommand, "no command given"},
         {"too much on disk", tooMuchOnDisk, "holds more than the disk limit"},
     };

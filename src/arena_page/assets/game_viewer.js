@@ -73,8 +73,7 @@ function createGameViewer(byId, summary) {
       return true;
     }
     host.appendChild(template.content.cloneNode(true));
-    byId("keys").textContent = "Keys: Space play/pause, Left/Right turn, Shift+Left/Right wave, Home/End first/last. " +
-      "The address follows the view: #player=P&game=G&turn=N&wave=K.";
+    byId("address-help").textContent = "The address follows the view: #player=P&game=G&turn=N&wave=K.";
     const data = { ...summary.limits, ...JSON.parse(byId("game-" + g).textContent), ...run.record,
                    title: player + " on " + game, gameFile: run.gameFile, recordFile: run.recordFile };
     const decoded = decodeGame(data);

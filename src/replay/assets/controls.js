@@ -107,6 +107,8 @@ function createControls(byId, game, turns, view, animation, onShown, address) {
       });
     }
     const slider = byId("slider");
+    // A game without a turn has nothing to step through.
+    for (const id of [...Object.keys(actions), "slider", "speed"]) byId(id).disabled = turnCount === 0;
     slider.min = turnCount > 0 ? "1" : "0";
     slider.max = String(turnCount);
     slider.addEventListener("input", () => { setPlaying(false); go(Number(slider.value), -1); });

@@ -61,7 +61,8 @@ function createView(byId, data, game, turns) {
       drawBoard(game.startBoard(), null, null);
       text("turn", "0");
       text("total", "0");
-      text("note", "No turn was played.");
+      text("wave", "the game's starting board");
+      text("note", "No turn was played: the game ended before its first move (see Ending below), so there is nothing to step through.");
       return;
     }
     const d = turns.turnData(turn);
@@ -73,19 +74,20 @@ function createView(byId, data, game, turns) {
     for (let k = 0; k < w && k < d.waves.length; ++k) total += d.waves[k].points;
     text("total", String(total));
     text("move-points", d.move ? String(d.points) + (d.cut ? "+" : "") : "-");
+    // "Last wave" is always the wave just played, "marked wave" the one whose
+    // triples are marked on the board, to be played next.
+    const marked = w < 0 ? null : d.waves[w] || null;
+    text("wave-points", w > 0 ? String(d.waves[w - 1].points) : "-");
+    text("marked-points", marked ? String(marked.points) : "-");
     if (w < 0) {
       drawBoard(d.shown, null, d.move);
-      text("wave", "board as shown");
-      text("wave-points", "-");
+      text("wave", "as the player was shown it");
     } else if (w === 0) {
-      drawBoard(d.exchanged, d.waves.length > 0 ? d.waves[0].marks : null, d.move);
-      text("wave", "after the exchange" + (d.waves.length ? ", wave 1 marked" : ""));
-      text("wave-points", d.waves.length ? String(d.waves[0].points) : "0");
+      drawBoard(d.exchanged, marked ? marked.marks : null, d.move);
+      text("wave", "after the exchange" + (marked ? ", wave 1 marked" : ""));
     } else {
-      const next = d.waves[w];
-      drawBoard(d.waves[w - 1].after, next ? next.marks : null, null);
-      text("wave", "after wave " + w + " of " + d.waves.length + (next ? ", wave " + (w + 1) + " marked" : ""));
-      text("wave-points", String(d.waves[w - 1].points));
+      drawBoard(d.waves[w - 1].after, marked ? marked.marks : null, null);
+      text("wave", "after wave " + w + " of " + d.waves.length + (marked ? ", wave " + (w + 1) + " marked" : ""));
     }
     const note = [];
     const last = turn === game.turnCount;

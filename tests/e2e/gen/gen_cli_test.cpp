@@ -90,6 +90,20 @@ TEST_F(GenCliTest, BadOptionsGiveOneLineAndStatus2) {
     }
 }
 
+// The games' names that cannot be printed are a failure, as the one game that
+// cannot be printed is.
+TEST_F(GenCliTest, StandardOutputThatCannotBeWrittenFails) {
+    for (const std::string options : {"", " --count 3 --out games"}) {
+        const JudgeRun run =
+            runProgram("", "/bin/sh",
+                       {"-c", "exec \"$0\" gen --seed 5" + options + " >/dev/full", GLIMMO_PATH},
+                       directory().string(), directory().string());
+        EXPECT_EQ(run.exitStatus, 2) << options;
+        EXPECT_NE(run.err.find("glimmo gen: cannot write"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    }
+}
+
 TEST_F(GenCliTest, TheJudgePlaysAGeneratedGame) {
     ASSERT_EQ(gen({"--seed", "77", "--out", "."}).exitStatus, 0);
     std::filesystem::create_directory(directory() / "capture");

@@ -56,7 +56,9 @@ TEST_F(ReplayE2eTest, WritesOneSelfContainedPageAndNamesIt) {
         std::vector<std::string> options;
         std::string page;
     };
+    // A missing directory of the page is made, as glimmo gen --out makes its own.
     for (const Case& c : {Case{{}, "replay.html"}, Case{{"-o", "sub/dir.html"}, "sub/dir.html"},
+                          Case{{"-o", "new/deeper/page.html"}, "new/deeper/page.html"},
                           Case{{"--output", "x.html", "--title", "<b>&"}, "x.html"}}) {
         fs::create_directories(game() / "sub");
         std::vector<std::string> arguments = {"hra.txt", "zaznam.txt"};
@@ -75,6 +77,10 @@ TEST_F(ReplayE2eTest, WritesOneSelfContainedPageAndNamesIt) {
     }
     EXPECT_NE(readFile(file("x.html")).find("<title>&lt;b&gt;&amp;</title>"), std::string::npos);
     EXPECT_NE(readFile(file("replay.html")).find("<title>Replay of hra.txt</title>"),
+              std::string::npos);
+    // The title names the game file, never the directories of this machine it lies in.
+    ASSERT_EQ(replay({file("hra.txt"), "zaznam.txt", "-o", "whole.html"}).exitStatus, 0);
+    EXPECT_NE(readFile(file("whole.html")).find("<title>Replay of hra.txt</title>"),
               std::string::npos);
 }
 
@@ -165,7 +171,10 @@ TEST_F(ReplayE2eTest, RefusalsWriteNothing) {
          {"hra.txt", "zaznam.txt", "--text", "--turn", "4"},
          2,
          "glimmo replay: the record holds turns 1 to 3, not turn 4\n"},
-        {"page into a missing directory", {"hra.txt", "zaznam.txt", "-o", "no/such.html"}, 2, ""},
+        {"page under a file",
+         {"hra.txt", "zaznam.txt", "-o", "hra.txt/page.html"},
+         2,
+         "glimmo replay: cannot create directories 'hra.txt': Not a directory\n"},
         {"turn 0", {"hra.txt", "zaznam.txt", "--text", "--turn", "0"}, 2, ""},
         {"turn without text", {"hra.txt", "zaznam.txt", "--turn", "1"}, 2, ""},
         {"page and text", {"hra.txt", "zaznam.txt", "--text", "-o", "kept.html"}, 2, ""},

@@ -77,9 +77,23 @@ TEST_F(SandboxCommand, RefusalAndTheCommandsStatuses) {
 TEST_F(SandboxCommand, HelpStatesTheDefaults) {
     const JudgeRun run = glimmo({"sandbox", "--help"});
     EXPECT_EQ(run.exitStatus, 0);
-    for (const char* text :
-         {"--memory MIB:POSITIVE=1024", "--processes N:POSITIVE=64", "--file-size MIB:POSITIVE=64",
-          "--disk MIB:POSITIVE=256", "--private NAME", "zaznam.txt"}) {
+    // Each option's line names its value and ends with its default.
+    const struct {
+        const char* option;
+        const char* defaultValue;
+    } limits[] = {{"--memory MIB ", "(default 1024)."},
+                  {"--processes N ", "(default 64)."},
+                  {"--file-size MIB ", "(default 64)."},
+                  {"--disk MIB ", "(default 256)."}};
+    for (const auto& limit : limits) {
+        const std::size_t start = run.out.find(limit.option);
+        ASSERT_NE(start, std::string::npos) << limit.option << "\n" << run.out;
+        const std::string line = run.out.substr(start, run.out.find('\n', start) - start);
+        EXPECT_EQ(line.substr(line.size() - std::string(limit.defaultValue).size()),
+                  limit.defaultValue)
+            << line;
+    }
+    for (const char* text : {"--private NAME", "zaznam.txt"}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
     }
 }

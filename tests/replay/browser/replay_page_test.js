@@ -316,6 +316,115 @@ describe("controls", () => {
   });
 });
 
+describe("a newcomer's first view, 1280x900", () => {
+  async function firstView(url) {
+    const page = await openPage(url);
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await page.evaluate(() => window.scrollTo(0, 0));
+    return page;
+  }
+  const inView = (box) => box && box.x >= 0 && box.y >= 0 && box.x + box.width <= 1280 && box.y + box.height <= 900;
+
+  it("shows the board, its numbers, the stones and the keys without scrolling", async () => {
+    const page = await firstView(gamesPlayed.cascade.url);
+    for (const what of ["#board", ".col-numbers", ".row-numbers", "#legend", "#keys", "#controls"]) {
+      assert.ok(inView(await page.locator(what).boundingBox()), what + " in the first view");
+    }
+    // Each number is beside its row or column of cells.
+    const misplaced = await page.evaluate(() => {
+      const centre = (e) => { const r = e.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; };
+      const cell = (row, col) => centre(document.querySelector("#board > [data-row='" + row + "'][data-col='" + col + "']"));
+      const found = [];
+      document.querySelectorAll(".col-numbers span").forEach((label, i) => {
+        if (label.textContent !== String(i + 1) || Math.abs(centre(label).x - cell(1, i + 1).x) > 2) found.push("column " + label.textContent);
+      });
+      document.querySelectorAll(".row-numbers span").forEach((label, i) => {
+        if (label.textContent !== String(i + 1) || Math.abs(centre(label).y - cell(i + 1, 1).y) > 2) found.push("row " + label.textContent);
+      });
+      return { found, columns: document.querySelectorAll(".col-numbers span").length, rows: document.querySelectorAll(".row-numbers span").length };
+    });
+    assert.deepEqual(misplaced, { found: [], columns: 8, rows: 8 });
+    assert.deepEqual(await page.$$eval("#legend li", (items) => items.map((i) => i.textContent)), ["1", "2", "3", "4", "5", "6"]);
+    await page.close();
+  });
+
+  it("the chart has tick labels for points, run time and turns, each beside its place", async () => {
+    const game = gamesPlayed.cascade;
+    const page = await firstView(game.url);
+    const axes = await page.evaluate(() => {
+      const chart = document.getElementById("chart").getBoundingClientRect();
+      const labels = (id) => Array.from(document.querySelectorAll("#" + id + " span")).map((span) => {
+        const r = span.getBoundingClientRect();
+        return { text: span.textContent, x: r.x + r.width / 2, y: r.y + r.height / 2 };
+      });
+      return { chart: { top: chart.top, bottom: chart.bottom, left: chart.left, right: chart.right },
+               points: labels("chart-points-axis"), time: labels("chart-time-axis"), turns: labels("chart-turn-axis") };
+    });
+    const last = game.turns[game.turns.length - 1].total;
+    const maxTime = Math.max(...game.turns.map((t) => Number(t.runTime)));
+    for (const [name, ticks, highest] of [["points", axes.points, last], ["run time", axes.time, maxTime]]) {
+      const values = ticks.map((t) => Number(t.text));
+      assert.ok(ticks.length >= 2, name);
+      assert.equal(values[0], 0, name);
+      assert.ok(values[values.length - 1] >= highest, name + " reaches " + highest);
+      // 0 at the bottom, each higher value higher up, all within the chart's height.
+      assert.ok(Math.abs(ticks[0].y - axes.chart.bottom) < 2, name + " 0 at the bottom");
+      for (let i = 1; i < ticks.length; ++i) assert.ok(ticks[i].y < ticks[i - 1].y && ticks[i].y >= axes.chart.top - 1, name + " " + values[i]);
+    }
+    assert.equal(axes.turns[0].text, "1");
+    assert.equal(axes.turns[axes.turns.length - 1].text, String(game.turns.length));
+    const width = axes.chart.right - axes.chart.left;
+    for (const tick of axes.turns) {
+      assert.ok(Math.abs(tick.x - (axes.chart.left + (Number(tick.text) - 0.5) / game.turns.length * width)) < 2, "turn " + tick.text);
+    }
+    await page.close();
+  });
+
+  it("each label means one thing at every wave", async () => {
+    const page = await firstView(gamesPlayed.cascade.url + "#turn=1&wave=0");
+    const facts = async () => page.evaluate(() => ({
+      last: document.getElementById("wave-points").textContent,
+      marked: document.getElementById("marked-points").textContent,
+      move: document.getElementById("move-points").textContent,
+    }));
+    const waves = await page.evaluate(() => window.glimmoReplay.turn(1).waves.map((w) => String(w.points)));
+    const move = String(waves.reduce((sum, points) => sum + Number(points), 0));
+    assert.deepEqual(await facts(), { last: "-", marked: waves[0], move });
+    for (let k = 1; k <= waves.length; ++k) {
+      await page.goto(gamesPlayed.cascade.url + "#turn=1&wave=" + k);
+      await page.waitForSelector("html[data-ready]");
+      assert.deepEqual(await facts(), { last: waves[k - 1], marked: k < waves.length ? waves[k] : "-", move }, "wave " + k);
+    }
+    await page.close();
+  });
+
+  it("a game without a turn says so, with its controls disabled and no chart", async () => {
+    const page = await firstView(gamesPlayed.noTurn.url);
+    const facts = await page.evaluate(() => ({
+      note: document.getElementById("note").textContent,
+      enabled: Array.from(document.querySelectorAll("#controls button, #controls input, #controls select")).filter((c) => !c.disabled).map((c) => c.id),
+      chartShown: document.getElementById("chart-box").getClientRects().length > 0,
+      text: document.body.innerText,
+    }));
+    assert.match(facts.note, /^No turn was played: /);
+    assert.deepEqual(facts.enabled, []);
+    assert.equal(facts.chartShown, false);
+    assert.doesNotMatch(facts.text, /longest run/);
+    await page.keyboard.press("ArrowRight");
+    assert.deepEqual((await shown(page)).turn, "0");
+    await page.close();
+  });
+
+  it("is titled with the game file's name, wherever the file lies", async () => {
+    const game = gamesPlayed.example;
+    execFileSync(glimmo, ["replay", game.gameFile, path.join(game.dir, "zaznam.txt"), "-o", path.join(game.dir, "whole.html")]);
+    const page = await openPage("file://" + path.join(game.dir, "whole.html"));
+    assert.deepEqual(await page.evaluate(() => [document.title, document.getElementById("title").textContent]),
+                     ["Replay of hra.txt", "Replay of hra.txt"]);
+    await page.close();
+  });
+});
+
 describe("safety", () => {
   it("a title and a file name holding markup show as text", async () => {
     const title = "</script><script>window.pwned = 1</script><b>bold</b> & \u2028 \"q\" 'a'";
@@ -357,7 +466,7 @@ describe("every page opened", () => {
   it("no network request and no console error on any page", () => {
     const foreign = requests.filter((url) => !url.startsWith("file://"));
     assert.deepEqual(foreign, []);
-    for (const url of requests) assert.match(url, /replay\.html(#.*)?$/);
+    for (const url of requests) assert.match(url, /(replay|whole)\.html(#.*)?$/);
     assert.deepEqual(problems, []);
   });
 });
