@@ -121,7 +121,7 @@ std::vector<Game> collectGames(const std::vector<std::string>& paths) {
 }
 
 ArenaPlan makePlan(std::vector<Game> games, std::vector<Player> players, std::int32_t moves,
-                   Shard shard) {
+                   Shard shard, std::optional<SequentialTestSettings> sequential) {
     if (games.empty()) {
         throw ArenaError("no games given (--games)");
     }
@@ -134,7 +134,16 @@ ArenaPlan makePlan(std::vector<Game> games, std::vector<Player> players, std::in
             throw ArenaError("player name given twice: " + player.name);
         }
     }
-    return ArenaPlan{std::move(games), std::move(players), moves, shard};
+    if (sequential && players.size() != 2) {
+        throw ArenaError("--until-settled needs exactly two players: the baseline A, then B");
+    }
+    return ArenaPlan{std::move(games), std::move(players), moves, shard, sequential};
+}
+
+bool inShard(const ArenaPlan& plan, std::size_t game, std::size_t position) {
+    const std::size_t key = plan.sequential ? game : position;
+    return key % static_cast<std::size_t>(plan.shard.count) ==
+           static_cast<std::size_t>(plan.shard.index);
 }
 
 std::vector<Pair> shardPairs(const ArenaPlan& plan) {
@@ -144,12 +153,10 @@ std::vector<Pair> shardPairs(const ArenaPlan& plan) {
 }
 
 void forEachShardPair(const ArenaPlan& plan, const std::function<void(const Pair&)>& visit) {
-    const std::size_t count = static_cast<std::size_t>(plan.shard.count);
-    const std::size_t index = static_cast<std::size_t>(plan.shard.index);
     for (std::size_t game = 0; game < plan.games.size(); ++game) {
         for (std::size_t player = 0; player < plan.players.size(); ++player) {
             const std::size_t position = game * plan.players.size() + player;
-            if (position % count == index) {
+            if (inShard(plan, game, position)) {
                 visit(Pair{game, player, position});
             }
         }
@@ -167,6 +174,10 @@ std::string planToJson(const ArenaPlan& plan) {
     json["games"] = nlohmann::ordered_json::array();
     for (const auto& game : plan.games) {
         json["games"].push_back({{"name", game.name}, {"path", game.path}});
+    }
+    if (const auto& test = plan.sequential) {
+        json["until_settled"] = {
+            {"d0", test->d0}, {"d1", test->d1}, {"alpha", test->alpha}, {"beta", test->beta}};
     }
     return json.dump(2) + "\n";
 }
@@ -186,6 +197,16 @@ ArenaPlan planFromJson(const std::string& text) {
             plan.games.push_back(
                 Game{game.at("name").get<std::string>(), game.at("path").get<std::string>()});
         }
+        if (json.contains("until_settled")) {
+            const auto& test = json.at("until_settled");
+            plan.sequential = SequentialTestSettings{
+                test.at("d0").get<double>(), test.at("d1").get<double>(),
+                test.at("alpha").get<double>(), test.at("beta").get<double>()};
+            checkSequentialTest(*plan.sequential);
+            if (plan.players.size() != 2) {
+                throw ArenaError("arena.json has a sequential test but not two players");
+            }
+        }
         return plan;
     } catch (const nlohmann::json::exception& error) {
         throw ArenaError(std::string("arena.json cannot be read: ") + error.what());
@@ -203,6 +224,15 @@ bool samePlan(const ArenaPlan& a, const ArenaPlan& b) {
            std::equal(a.players.begin(), a.players.end(), b.players.begin(), b.players.end(),
                       samePlayer) &&
            std::equal(a.games.begin(), a.games.end(), b.games.begin(), b.games.end(), sameGame);
+}
+
+std::string sequentialOptions(const ArenaPlan& plan) {
+    if (!plan.sequential) {
+        return "no --until-settled";
+    }
+    const SequentialTestSettings& test = *plan.sequential;
+    return "--until-settled " + settingText(test.d0) + "," + settingText(test.d1) + " --alpha " +
+           settingText(test.alpha) + " --beta " + settingText(test.beta);
 }
 
 }  // namespace glimmo::arena

@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "arena/sequential_test.h"
 
 namespace glimmo::arena {
 
@@ -21,7 +24,9 @@ struct Game {
     std::string path;  // absolute
 };
 
-// Shard `index` of `count`: the pairs whose position modulo count is index.
+// Shard `index` of `count`: the pairs whose position modulo count is index;
+// in an arena played until settled, the games whose number modulo count is
+// index, so that both players of a game are in one shard.
 struct Shard {
     int index = 0;
     int count = 1;
@@ -32,6 +37,9 @@ struct ArenaPlan {
     std::vector<Player> players;
     std::int32_t moves = 1000;
     Shard shard;
+    // Played until the test of the second player against the first settles
+    // (exactly two players then); none: every game is played.
+    std::optional<SequentialTestSettings> sequential;
 };
 
 // One player on one game; `position` is the pair's place in the whole arena's
@@ -53,9 +61,14 @@ Shard parseShard(const std::string& text);
 // not a regular file, a directory without games, or a name found twice.
 std::vector<Game> collectGames(const std::vector<std::string>& paths);
 
-// Checks the players (at least one, no name twice) and the games (at least one).
+// Checks the players (at least one, no name twice; two with a sequential test)
+// and the games (at least one).
 ArenaPlan makePlan(std::vector<Game> games, std::vector<Player> players, std::int32_t moves,
-                   Shard shard);
+                   Shard shard, std::optional<SequentialTestSettings> sequential = std::nullopt);
+
+// Whether the plan's shard plays the game's pairs (all of them until settled, else
+// those at their positions).
+bool inShard(const ArenaPlan& plan, std::size_t game, std::size_t position);
 
 // The pairs of the plan's shard, in the arena's order.
 std::vector<Pair> shardPairs(const ArenaPlan& plan);
@@ -69,5 +82,9 @@ ArenaPlan planFromJson(const std::string& text);
 
 // Whether two plans play the same games with the same players and moves.
 bool samePlan(const ArenaPlan& a, const ArenaPlan& b);
+
+// The plan's test as the command line gives it ("--until-settled 0,5 --alpha
+// 0.05 --beta 0.05"), or "no --until-settled".
+std::string sequentialOptions(const ArenaPlan& plan);
 
 }  // namespace glimmo::arena

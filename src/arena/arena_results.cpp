@@ -128,6 +128,13 @@ ArenaResults loadArenaResults(const std::vector<std::string>& directories, bool 
             throw ArenaError(directory + " belongs to another arena than " + directories.front() +
                              " (its games, players or moves differ)");
         }
+        if (plan && loaded.plan && plan->sequential != loaded.plan->sequential) {
+            throw ArenaError(directory + " was played with " + sequentialOptions(*plan) + ", " +
+                             directories.front() + " with " + sequentialOptions(*loaded.plan));
+        }
+        if (plan) {
+            loaded.shards.push_back(plan->shard);
+        }
         if (!plan) {
             plansAgree = false;
         } else if (!loaded.plan) {

@@ -24,6 +24,7 @@ struct ArenaResults {
     std::vector<std::string> games;
     std::size_t resultCount = 0;
     std::optional<ArenaPlan> plan;  // from the arena.json files, when all agree
+    std::vector<Shard> shards;      // of those files, one per directory
     std::vector<std::string> directories;
     // Only when loaded for an audit: every result, and where it was found.
     std::vector<GameResult> results;

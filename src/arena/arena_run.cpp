@@ -28,6 +28,7 @@
 #include "arena/progress_line.h"
 #include "arena/results_file.h"
 #include "arena/run_file.h"
+#include "arena/sequential_pairs.h"
 #include "audit/audit.h"
 #include "files/file_names.h"
 #include "process/wait.h"
@@ -41,6 +42,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr const char* kPlanFile = "arena.json";
+constexpr const char* kShardDirectoryPrefix = "shard-";
 constexpr const char* kResultsFile = "results.csv";
 constexpr auto kGraceAfterTerm = std::chrono::seconds(10);
 // How long a judge past its bound has to end its player after SIGTERM.
@@ -163,7 +165,12 @@ public:
           options_(options),
           finished_(plan),
           results_((fs::path(options.directory) / kResultsFile).string(),
-                   [this](const GameResult& result) { finished_.add(result); }),
+                   [this](const GameResult& result) {
+                       finished_.add(result);
+                       if (sequential_) {
+                           sequential_->note(result);
+                       }
+                   }),
           progress_(progress, options.terminal, options.quiet),
           messages_(progress) {
         findPending();
@@ -192,6 +199,10 @@ public:
         closeSignals();
         sigprocmask(SIG_SETMASK, &previous, nullptr);
         progress_.finish();
+        if (sequential_) {
+            readPeers();  // a shard with nothing left to play has not read them yet
+            outcome_.sequentialTest = sequential_->test();
+        }
         return outcome_;
     }
 
@@ -224,9 +235,8 @@ private:
         std::size_t next = 0;
         const auto start = Clock::now();
         for (;;) {
-            while (outcome_.stopSignal == 0 &&
-                   running_.size() < static_cast<std::size_t>(options_.jobs) &&
-                   next < pending_.size()) {
+            while (!stopping() && running_.size() < static_cast<std::size_t>(options_.jobs) &&
+                   next < pending_.size() && !settledBeforeStart()) {
                 startGame(pending_[next++]);
             }
             counts_.running = running_.size();
@@ -237,9 +247,60 @@ private:
             waitForEvents();
             reapFinished();
             killHungJudges();
-            if (outcome_.stopSignal != 0 && Clock::now() > killAt_) {
+            if (stopping() && Clock::now() > killAt_) {
                 stopAll(SIGKILL);
             }
+        }
+    }
+
+    bool stopping() const { return outcome_.stopSignal != 0 || settled_; }
+
+    // Whether the test is settled, with what the other shards have written
+    // by now: the arena then stops.
+    bool settledBeforeStart() {
+        if (!sequential_) {
+            return false;
+        }
+        readPeers();
+        stopIfSettled();
+        return settled_;
+    }
+
+    // Feeds the test what the other shards have written by now.
+    void readPeers() {
+        for (std::size_t i = 0; i < peers_.size(); ++i) {
+            checkPeer(i);
+            const fs::path results = fs::path(peers_[i]) / kResultsFile;
+            if (fs::exists(results)) {
+                readResults(results.string(),
+                            [this](const GameResult& result) { sequential_->note(result); });
+            }
+        }
+    }
+
+    // A shard's directory must hold a shard of this very arena before its
+    // results count; it is checked once, when its arena.json is first found.
+    void checkPeer(std::size_t peer) {
+        const fs::path planFile = fs::path(peers_[peer]) / kPlanFile;
+        if (peerChecked_[peer] || !fs::exists(planFile)) {
+            return;
+        }
+        const ArenaPlan theirs = planFromJson(readText(planFile));
+        if (!samePlan(theirs, plan_) || theirs.sequential != plan_.sequential ||
+            theirs.shard.count != plan_.shard.count) {
+            throw ArenaError(peers_[peer] + " holds another arena than this shard's (" +
+                             options_.directory + ")");
+        }
+        peerChecked_[peer] = true;
+    }
+
+    // Once the test is settled no game starts, and the running ones are
+    // stopped as a signal stops them: they play again on resume, if ever.
+    void stopIfSettled() {
+        if (sequential_ && sequential_->test().settled() && !settled_) {
+            settled_ = true;
+            killAt_ = Clock::now() + kGraceAfterTerm;
+            stopAll(SIGTERM);
         }
     }
 
@@ -380,7 +441,7 @@ private:
         // the signal came after its summary: it runs again, whole, on resume.
         // A judge the arena killed for running too long has its result.
         if (!game.killedAsHung && wasStopped(status)) {
-            if (outcome_.stopSignal == 0) {
+            if (!stopping()) {
                 messages_ << "\narena: the judge of game " << played.name << " of player "
                           << player.name << " was killed; the game runs again on resume"
                           << std::endl;
@@ -396,6 +457,10 @@ private:
         result.judgeExit = process::shellStatus(status);
         keepJudgeOutput(game);
         results_.append(result);
+        if (sequential_) {
+            sequential_->note(result);
+            stopIfSettled();
+        }
         ++outcome_.finishedHere;
         ++counts_.done;
         ++counts_.doneHere;
@@ -455,6 +520,14 @@ private:
     const ArenaPlan& plan_;
     const ArenaOptions& options_;
     FinishedPairs finished_;  // filled while results_ reads the file back
+    // The test of an arena played until settled, fed likewise.
+    std::optional<SequentialPairs> sequential_ =
+        plan_.sequential ? std::optional<SequentialPairs>(plan_) : std::nullopt;
+    std::vector<std::string> peers_ = plan_.sequential
+                                          ? peerShardDirectories(plan_, options_.directory)
+                                          : std::vector<std::string>{};
+    std::vector<bool> peerChecked_ = std::vector<bool>(peers_.size());
+    bool settled_ = false;
     ResultsFile results_;
     ProgressLine progress_;
     std::ostream& messages_;
@@ -475,6 +548,28 @@ std::chrono::milliseconds judgeTimeBound(std::int32_t moves) {
     return perMove * std::max<std::int32_t>(moves, 0) + kArenaSlack;
 }
 
+std::vector<std::string> peerShardDirectories(const ArenaPlan& plan, const std::string& directory) {
+    if (plan.shard.count == 1) {
+        return {};
+    }
+    const fs::path path = fs::path(directory).lexically_normal();
+    const fs::path own = path.has_filename() ? path : path.parent_path();
+    const std::string prefix = kShardDirectoryPrefix;
+    if (own.filename() != prefix + std::to_string(plan.shard.index)) {
+        throw ArenaError(
+            "a shard of an arena played until settled reads the others' results "
+            "beside its own: give it --out DIR/" +
+            prefix + std::to_string(plan.shard.index));
+    }
+    std::vector<std::string> peers;
+    for (int shard = 0; shard < plan.shard.count; ++shard) {
+        if (shard != plan.shard.index) {
+            peers.push_back((own.parent_path() / (prefix + std::to_string(shard))).string());
+        }
+    }
+    return peers;
+}
+
 void prepareArenaDirectory(const ArenaPlan& plan, const std::string& directory) {
     const fs::path root = directory;
     const fs::path planFile = root / kPlanFile;
@@ -483,6 +578,10 @@ void prepareArenaDirectory(const ArenaPlan& plan, const std::string& directory) 
         if (!samePlan(plan, theirs)) {
             throw ArenaError(directory + " holds another arena (" + differenceOf(plan, theirs) +
                              "); give another --out, or the same games, players and moves");
+        }
+        if (theirs.sequential != plan.sequential) {
+            throw ArenaError(directory + " was started with " + sequentialOptions(theirs) +
+                             ": resume it with the same, or give another --out");
         }
         if (theirs.shard.index != plan.shard.index || theirs.shard.count != plan.shard.count) {
             throw ArenaError(directory + " holds shard " + std::to_string(theirs.shard.index) +

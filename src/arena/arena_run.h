@@ -14,6 +14,7 @@
 
 #include "arena/arena_paths.h"
 #include "arena/arena_plan.h"
+#include "arena/sequential_test.h"
 
 namespace glimmo::arena {
 
@@ -42,7 +43,15 @@ std::chrono::milliseconds judgeTimeBound(std::int32_t moves);
 struct ArenaOutcome {
     int stopSignal = 0;  // SIGINT, SIGTERM or SIGHUP when one stopped the arena
     std::size_t finishedHere = 0;
+    // Of an arena played until settled: its test where the arena left it (of
+    // shards, the merged test as this shard last read the others').
+    std::optional<SequentialTest> sequentialTest;
 };
+
+// Of shard K of an arena played until settled, whose directory must be
+// SOMEWHERE/shard-K: the directories of the other shards, SOMEWHERE/shard-J.
+// Throws ArenaError when the directory is not so named.
+std::vector<std::string> peerShardDirectories(const ArenaPlan& plan, const std::string& directory);
 
 // Makes the directory an arena directory of the plan: at the first start it is
 // created (or must be empty) and arena.json is written; later the plan must be
@@ -53,7 +62,10 @@ void prepareArenaDirectory(const ArenaPlan& plan, const std::string& directory);
 // Plays the games without a result. Every game started gets a result, unless
 // the arena is stopped: On SIGINT, SIGTERM or SIGHUP no new game
 // starts, every running judge is sent SIGTERM and waited for, and the signal is
-// returned. Progress goes to `progress`. Throws ArenaError.
+// returned. An arena played until settled stops the same way (returning no
+// signal) once its test is settled; a shard of one reads the other shards'
+// results.csv before it starts a game. Progress goes to `progress`. Throws
+// ArenaError.
 ArenaOutcome runArena(const ArenaPlan& plan, const ArenaOptions& options, std::ostream& progress);
 
 }  // namespace glimmo::arena

@@ -3,9 +3,8 @@
 namespace glimmo::arena {
 
 FinishedPairs::FinishedPairs(const ArenaPlan& plan)
-    : players_(plan.players.size()),
-      shardIndex_(static_cast<std::size_t>(plan.shard.index)),
-      shardCount_(static_cast<std::size_t>(plan.shard.count)),
+    : plan_(plan),
+      players_(plan.players.size()),
       finished_(plan.players.size() * plan.games.size()) {
     for (std::size_t i = 0; i < plan.players.size(); ++i) {
         playerNumbers_.emplace(plan.players[i].name, static_cast<std::uint32_t>(i));
@@ -20,7 +19,7 @@ void FinishedPairs::add(const GameResult& result) {
     const auto game = gameNumbers_.find(result.game);
     const bool planned = player != playerNumbers_.end() && game != gameNumbers_.end();
     const std::size_t position = planned ? game->second * players_ + player->second : 0;
-    if (!planned || position % shardCount_ != shardIndex_) {
+    if (!planned || !inShard(plan_, game->second, position)) {
         if (!firstStranger_) {
             firstStranger_.emplace(result.player, result.game);
         }

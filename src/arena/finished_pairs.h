@@ -19,6 +19,7 @@ namespace glimmo::arena {
 
 class FinishedPairs {
 public:
+    // Keeps a reference to the plan.
     explicit FinishedPairs(const ArenaPlan& plan);
 
     // Notes a result read back. One of a pair outside the shard is only
@@ -34,9 +35,8 @@ public:
     }
 
 private:
+    const ArenaPlan& plan_;
     std::size_t players_;
-    std::size_t shardIndex_;
-    std::size_t shardCount_;
     std::unordered_map<std::string, std::uint32_t> playerNumbers_;
     std::unordered_map<std::string, std::uint32_t> gameNumbers_;
     std::vector<bool> finished_;  // by the pair's position in the arena

@@ -207,6 +207,10 @@ nlohmann::ordered_json comparisonJson(const PairComparison& comparison) {
 
 }  // namespace
 
+nlohmann::ordered_json figureJson(const std::optional<double>& value) {
+    return optionalNumber(value);
+}
+
 std::vector<ReportColumn> reportColumns(const std::vector<PlayerStanding>& standings) {
     std::vector<ReportColumn> columns;
     for (const Column& column :

@@ -3,6 +3,7 @@
 // The arena's standings as a table for people, as csv and as json: the same
 // columns in the same order in each.
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ void writeReport(const std::vector<PlayerStanding>& standings, ReportFormat form
 // The json format's object: "players", each with every column, and "comparisons".
 nlohmann::ordered_json reportJson(const std::vector<PlayerStanding>& standings,
                                   const std::vector<PairComparison>& comparisons);
+
+// A figure of the comparisons as the json holds it: the double nearest to its
+// decimal of 6 places (null when there is none).
+nlohmann::ordered_json figureJson(const std::optional<double>& value);
 
 // A column of the report: its csv and json name, its table heading, and whether
 // it counts the games that ended in one kind of error.

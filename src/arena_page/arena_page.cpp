@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "arena/judge_summary.h"
+#include "arena/sequential_pairs.h"
+#include "arena/sequential_report.h"
 #include "arena_page/arena_page_assets.h"
 #include "arena_page/run_data.h"
 #include "driver/runtime_exception.h"
@@ -112,7 +114,8 @@ std::vector<RecordData> recordsOf(const std::vector<RunPlace>& runs,
 }
 
 // The report's columns (with whether each counts an error kind), each
-// player's values as the csv writes them, and the comparisons.
+// player's values as the csv writes them, the comparisons, and the sequential
+// test of an arena played until settled.
 void addReport(const ArenaPageInput& input, Json& summary) {
     Json columns = Json::array();
     for (const auto& column : arena::reportColumns(input.standings)) {
@@ -127,6 +130,11 @@ void addReport(const ArenaPageInput& input, Json& summary) {
     summary["rows"] = std::move(rows);
     summary["comparisons"] =
         std::move(arena::reportJson(input.standings, input.comparisons)["comparisons"]);
+    if (const auto test = arena::sequentialTestOf(input.loaded)) {
+        const auto& players = input.loaded.plan->players;
+        summary["sequential_test"] =
+            arena::sequentialTestJson(*test, {players[0].name, players[1].name});
+    }
 }
 
 // Per player (in the arena's order) and game: the points and how the game

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -29,6 +30,8 @@
 #include "arena/game_check.h"
 #include "arena/player_command.h"
 #include "arena/sandbox_access.h"
+#include "arena/sequential_pairs.h"
+#include "arena/sequential_report.h"
 #include "arena_page/arena_page.h"
 #include "glimmo/command_line.h"
 #include "glimmo/commands.h"
@@ -62,6 +65,9 @@ struct ArenaSettings {
     sandbox::SandboxLimits limits;
     std::string html;  // where the page goes (default: DIR/index.html, none under --shard)
     bool noHtml = false;
+    std::string untilSettled;  // "D0,D1"; empty: every game is played
+    double alpha = arena::kDefaultErrorRate;
+    double beta = arena::kDefaultErrorRate;
 };
 
 struct ReportSettings {
@@ -122,8 +128,13 @@ arena::ArenaPlan planOf(const ArenaSettings& settings) {
     for (const auto& definition : settings.players) {
         players.push_back(arena::parsePlayer(definition));
     }
+    std::optional<arena::SequentialTestSettings> sequential;
+    if (!settings.untilSettled.empty()) {
+        sequential =
+            arena::parseSequentialTest(settings.untilSettled, settings.alpha, settings.beta);
+    }
     return arena::makePlan(arena::collectGames(settings.games), std::move(players), settings.moves,
-                           arena::parseShard(settings.shard));
+                           arena::parseShard(settings.shard), sequential);
 }
 
 // Below the table: where the messages of the games that ended in an error are.
@@ -150,11 +161,18 @@ void printErrorList(const std::vector<std::string>& directories) {
 // The report of arena directories: the table (or csv, json) on standard
 // output, or the page, whose path is printed. Returns whether any game failed
 // an audit.
+// `shownTest`, when given, is the sequential test shown in place of the one of
+// the directories' results.
 bool printReport(const std::vector<std::string>& directories, const std::string& format, bool audit,
                  const std::string& pagePath,
-                 std::size_t replayLimit = arena_page::kEmbeddedReplayLimit) {
+                 std::size_t replayLimit = arena_page::kEmbeddedReplayLimit,
+                 const std::optional<arena::SequentialTest>& shownTest = std::nullopt) {
     const bool page = format == "html";
     const auto loaded = arena::loadArenaResults(directories, audit || page);
+    const auto test = shownTest ? shownTest : arena::sequentialTestOf(loaded);
+    const auto testPlayers = [&loaded] {
+        return arena::SequentialPlayers{loaded.plan->players[0].name, loaded.plan->players[1].name};
+    };
     std::optional<std::map<std::string, std::size_t>> auditFailures;
     if (audit) {
         auditFailures = arena::auditResults(loaded, std::cerr);
@@ -169,15 +187,23 @@ bool printReport(const std::vector<std::string>& directories, const std::string&
         arena_page::writeArenaPage({loaded, standings, comparisons, title, replayLimit}, pagePath);
         std::cout << pagePath << std::endl;
     } else if (format == "json") {
-        arena::writeReport(standings, arena::ReportFormat::Json, std::cout,
-                           arena::comparePlayers(loaded.players));
+        auto json = arena::reportJson(standings, arena::comparePlayers(loaded.players));
+        if (test) {
+            json["sequential_test"] = arena::sequentialTestJson(*test, testPlayers());
+        }
+        std::cout << json.dump(2) << '\n';
     } else if (format == "csv") {
         arena::writeReport(standings, arena::ReportFormat::Csv, std::cout);
     } else {
         arena::writeReport(standings, arena::ReportFormat::Table, std::cout);
+        if (test) {
+            arena::writeSequentialTest(*test, testPlayers(), std::cout);
+        }
         pointAtErrorList(loaded, directories);
     }
-    if (const std::size_t missing = arena::missingGames(loaded); missing > 0) {
+    // A settled test leaves the rest of the games unplayed by design.
+    if (const std::size_t missing = arena::missingGames(loaded);
+        missing > 0 && !(test && test->settled())) {
         std::cerr << "glimmo arena: " << missing << " of the arena's games have no result yet"
                   << std::endl;
     }
@@ -237,7 +263,8 @@ int runArenaCommand(const ArenaSettings& settings) {
     arena::prepareArenaDirectory(plan, settings.out);
     std::signal(SIGPIPE, SIG_IGN);
     const arena::ArenaOutcome outcome = arena::runArena(plan, options, std::cerr);
-    const bool auditFailed = printReport({settings.out}, "table", settings.audit, "");
+    const bool auditFailed = printReport({settings.out}, "table", settings.audit, "",
+                                         arena_page::kEmbeddedReplayLimit, outcome.sequentialTest);
     if (const auto page = arenaPagePath(settings, plan)) {
         printReport({settings.out}, "html", false, *page);
     }
@@ -348,6 +375,42 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
         ->check(checkedBy(arena::parseGrant))
         ->allow_extra_args(false)
         ->needs(sandbox);
+    auto* untilSettled =
+        command
+            ->add_option("--until-settled", settings->untilSettled,
+                         "With two players, baseline A then B: play the games in order until a "
+                         "sequential test of the mean points of B - A settles H0 (at most D0) "
+                         "against H1 (at least D1)")
+            ->type_name("D0,D1")
+            ->check(checkedBy([](const std::string& text) {
+                return arena::parseSequentialTest(text, arena::kDefaultErrorRate,
+                                                  arena::kDefaultErrorRate);
+            }));
+    const auto errorRate = CLI::Validator(
+        [](std::string& text) -> std::string {
+            double rate = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, rate);
+            if (error == std::errc() && stop == end && arena::isErrorRate(rate)) {
+                return {};
+            }
+            return notAllowed(text, "give a rate above 0 and below 0.5");
+        },
+        "");
+    command
+        ->add_option("--alpha", settings->alpha,
+                     "With --until-settled: the chance of \"better\" when H0 holds")
+        ->type_name("RATE")
+        ->capture_default_str()
+        ->check(errorRate)
+        ->needs(untilSettled);
+    command
+        ->add_option("--beta", settings->beta,
+                     "With --until-settled: the chance of \"not better\" when H1 holds")
+        ->type_name("RATE")
+        ->capture_default_str()
+        ->check(errorRate)
+        ->needs(untilSettled);
     auto* html = command
                      ->add_option("--html", settings->html,
                                   "Write the arena's page to FILE at its end (default: "

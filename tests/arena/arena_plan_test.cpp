@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -87,10 +89,40 @@ TEST(ArenaPlanTest, ShardsTogetherHoldEveryPairExactlyOnce) {
     }
 }
 
+// Until settled, a shard takes whole games: both players of each of its games.
+TEST(ArenaPlanTest, ShardsOfAnArenaUntilSettledTakeWholeGames) {
+    for (int count = 1; count <= 4; ++count) {
+        std::multiset<std::size_t> positions;
+        for (int index = 0; index < count; ++index) {
+            ArenaPlan plan = planOf(7, 2, {index, count});
+            plan.sequential = SequentialTestSettings{0, 3, 0.05, 0.05};
+            std::vector<std::size_t> games;
+            for (const Pair& pair : shardPairs(plan)) {
+                EXPECT_EQ(pair.game % static_cast<std::size_t>(count),
+                          static_cast<std::size_t>(index));
+                EXPECT_EQ(pair.position, pair.game * 2 + pair.player);
+                positions.insert(pair.position);
+                games.push_back(pair.game);
+            }
+            for (std::size_t i = 0; i < games.size(); i += 2) {
+                ASSERT_LT(i + 1, games.size());
+                EXPECT_EQ(games[i], games[i + 1]);
+            }
+        }
+        ASSERT_EQ(positions.size(), 14u) << count;
+        EXPECT_EQ(std::set<std::size_t>(positions.begin(), positions.end()).size(), 14u);
+    }
+}
+
 TEST(ArenaPlanTest, PlanRefusesRepeatedPlayersAndEmptyLists) {
     EXPECT_THROW(makePlan({{"g", "/g.txt"}}, {{"a", "x"}, {"a", "y"}}, 5, {}), ArenaError);
     EXPECT_THROW(makePlan({}, {{"a", "x"}}, 5, {}), ArenaError);
     EXPECT_THROW(makePlan({{"g", "/g.txt"}}, {}, 5, {}), ArenaError);
+    const SequentialTestSettings test{0, 3, 0.05, 0.05};
+    EXPECT_THROW(makePlan({{"g", "/g.txt"}}, {{"a", "x"}}, 5, {}, test), ArenaError);
+    EXPECT_THROW(makePlan({{"g", "/g.txt"}}, {{"a", "x"}, {"b", "y"}, {"c", "z"}}, 5, {}, test),
+                 ArenaError);
+    EXPECT_NO_THROW(makePlan({{"g", "/g.txt"}}, {{"a", "x"}, {"b", "y"}}, 5, {}, test));
 }
 
 TEST(ArenaPlanTest, ArenaJsonKeepsThePlan) {
@@ -109,6 +141,16 @@ TEST(ArenaPlanTest, ArenaJsonKeepsThePlan) {
     other = plan;
     other.players[1].command += " ";
     EXPECT_FALSE(samePlan(plan, other));
+    EXPECT_FALSE(read.sequential.has_value());
+    plan.sequential = SequentialTestSettings{-1.5, 0.1, 0.01, 0.2};
+    EXPECT_EQ(planFromJson(planToJson(plan)).sequential, plan.sequential);
+    EXPECT_EQ(sequentialOptions(plan), "--until-settled -1.5,0.1 --alpha 0.01 --beta 0.2");
+    nlohmann::json json = nlohmann::json::parse(planToJson(plan));
+    json["until_settled"]["beta"] = 0.5;
+    EXPECT_THROW(planFromJson(json.dump()), ArenaError);
+    json["until_settled"]["beta"] = 0.05;
+    json["players"].erase(1);
+    EXPECT_THROW(planFromJson(json.dump()), ArenaError);
     EXPECT_THROW(planFromJson("{\"moves\": 3}"), ArenaError);
     EXPECT_THROW(planFromJson("not json"), ArenaError);
 }

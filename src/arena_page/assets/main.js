@@ -11,6 +11,7 @@ byId("arena-facts").textContent = summary.players.length + " players, " + summar
    "the games' replays would pass " + summary.replayLimit + " bytes: the page names the command that shows each.");
 const ranking = createRanking(byId, summary);
 createCompare(byId, summary);
+createSequential(byId, summary);
 const viewer = createGameViewer(byId, summary);
 const namesGame = viewer.addressNamesGame();
 let tableDrawn = false, loaded = false;

@@ -322,6 +322,33 @@ describe("the arena's page", () => {
     await page.close();
   });
 
+  it("shows the sequential test of an arena played until settled, and none for the others", async () => {
+    const page = await openPage();
+    assert.equal(await page.$eval("#sequential-box", (box) => box.hidden), true);
+    await page.close();
+    const games = path.join(scratch, "settled-games");
+    execFileSync(glimmo, ["gen", "--seed", "31", "--count", "60", "--out", games], { cwd: scratch });
+    const silent = path.join(source, "tests", "e2e", "arena", "players", "silent.sh");
+    execFileSync(glimmo, ["arena", "--games", games, "--moves", "2", "--quiet", "-j", "2", "--judge", judge,
+      "--out", "settled", "--player", "silent=sh " + quote(silent), "--player", "greedy=" + quote(greedy),
+      "--until-settled", "0,3"], { cwd: scratch, encoding: "utf8" });
+    const report = JSON.parse(execFileSync(glimmo, ["arena", "report", "settled", "--format", "json"],
+      { cwd: scratch, encoding: "utf8" })).sequential_test;
+    assert.equal(report.verdict, "better");
+    const settled = await context.newPage();
+    settled.on("pageerror", (error) => problems.push(String(error)));
+    await settled.goto("file://" + path.join(scratch, "settled", "index.html"));
+    await settled.waitForSelector("html[data-ready]");
+    const shown = await settled.$eval("#sequential", (box) => ({ ...box.dataset, text: box.textContent }));
+    await settled.close();
+    assert.equal(shown.verdict, "better");
+    assert.equal(shown.pairs, String(report.pairs));
+    assert.equal(shown.players, "silent,greedy");
+    assert.ok(shown.text.includes("greedy is better than silent by at least 3 points a game, after " +
+                                  report.pairs + " pairs"), shown.text);
+    assert.ok(shown.text.includes("Statistic " + report.statistic.toFixed(3)), shown.text);
+  });
+
   it("asked for nothing but its own file and logged no error", () => {
     assert.deepEqual(requests.filter((url) => !url.startsWith(pageUrl)), []);
     assert.deepEqual(problems, []);

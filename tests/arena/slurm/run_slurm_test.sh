@@ -163,3 +163,32 @@ if [ "$merged" != "$single" ]; then
 fi
 echo "$merged"
 echo "PASS: 3 shards on Slurm equal one process"
+
+# ---- until settled: the shards read each other's results and stop when the
+# merged test is settled; it settles as one process does, at the same pair.
+glimmo gen --seed 2 --count 120 --out "$work/settled-games" >/dev/null
+settled=(--games "$work/settled-games" --moves 5 --quiet --until-settled 0,3
+    --player "first=sh $source_dir/examples/players/first_scoring.sh"
+    --player "greedy=$greedy")
+sbatch --wait --array=0-2 --cpus-per-task=1 --output="$work/settled-%A_%a.out" \
+    "$source_dir/examples/slurm/arena.sbatch" "$work/settled" "${settled[@]}" >/dev/null
+glimmo arena "${settled[@]}" --no-html --out "$work/settled-single" >/dev/null
+sequential_test() {
+    glimmo arena report "$@" --format json | python3 -c \
+        'import json, sys; print(json.dumps(json.load(sys.stdin)["sequential_test"], sort_keys=True))'
+}
+merged_test=$(sequential_test "$work"/settled/shard-*)
+single_test=$(sequential_test "$work/settled-single")
+if [ "$merged_test" != "$single_test" ] || [[ "$single_test" != *'"verdict": "better"'* ]]; then
+    echo "FAIL: the shards' merged test differs from the one-process run's (or is not \"better\")"
+    echo "single: $single_test"
+    echo "merged: $merged_test"
+    exit 1
+fi
+played=$(cat "$work"/settled/shard-*/results.csv | grep -vc '^player,')
+if [ "$played" -ge 240 ]; then
+    echo "FAIL: the shards played all $played games"
+    exit 1
+fi
+echo "$merged_test"
+echo "PASS: 3 shards on Slurm settle as one process, in $played of 240 games"

@@ -99,8 +99,10 @@ ProgramResult ArenaTest::glimmo(const std::vector<std::string>& arguments) const
     return runToEnd(command, root());
 }
 
-pid_t ArenaTest::startArena(const std::vector<std::string>& arguments) const {
-    return startProgram(withJudge(arguments), root(), root() + "/arena.out", root() + "/arena.err");
+pid_t ArenaTest::startArena(const std::vector<std::string>& arguments,
+                            const std::string& name) const {
+    return startProgram(withJudge(arguments), root(), root() + "/" + name + ".out",
+                        root() + "/" + name + ".err");
 }
 
 std::string ArenaTest::greedyPlayer() { return emulatedCommand(GLIMMO_GREEDY_PLAYER_PATH); }

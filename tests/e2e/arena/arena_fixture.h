@@ -45,8 +45,10 @@ protected:
     ProgramResult arena(const std::vector<std::string>& arguments) const;
     // `glimmo ARGS...` run to its end.
     ProgramResult glimmo(const std::vector<std::string>& arguments) const;
-    // The same arena started in the background; its output goes to arena.out/err.
-    pid_t startArena(const std::vector<std::string>& arguments) const;
+    // The same arena started in the background; its output goes to
+    // NAME.out/err (arena.out/err by default).
+    pid_t startArena(const std::vector<std::string>& arguments,
+                     const std::string& name = "arena") const;
 
     // The judge command, as the arena is to run it.
     const std::string& judge() const { return judge_; }
