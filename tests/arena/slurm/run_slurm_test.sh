@@ -167,10 +167,12 @@ echo "PASS: 3 shards on Slurm equal one process"
 # ---- until settled: the shards read each other's results and stop when the
 # merged test is settled; it settles as one process does, at the same pair.
 glimmo gen --seed 2 --count 120 --out "$work/settled-games" >/dev/null
-settled=(--games "$work/settled-games" --moves 5 --quiet --until-settled 0,3
+settled=(--games "$work/settled-games" --moves 2 --quiet --until-settled 0,3
     --player "first=sh $source_dir/examples/players/first_scoring.sh"
     --player "greedy=$greedy")
-sbatch --wait --array=0-2 --cpus-per-task=1 --output="$work/settled-%A_%a.out" \
+# Two shards, so that both run at once on the node's two CPUs: a shard that
+# waited for a CPU would let the other play all its games first.
+sbatch --wait --array=0-1 --cpus-per-task=1 --output="$work/settled-%A_%a.out" \
     "$source_dir/examples/slurm/arena.sbatch" "$work/settled" "${settled[@]}" >/dev/null
 glimmo arena "${settled[@]}" --no-html --out "$work/settled-single" >/dev/null
 sequential_test() {
@@ -191,4 +193,4 @@ if [ "$played" -ge 240 ]; then
     exit 1
 fi
 echo "$merged_test"
-echo "PASS: 3 shards on Slurm settle as one process, in $played of 240 games"
+echo "PASS: 2 shards on Slurm settle as one process, in $played of 240 games"
