@@ -93,10 +93,14 @@ TEST_F(GenCliTest, BadOptionsGiveOneLineAndStatus2) {
 // The games' names that cannot be printed are a failure, as the one game that
 // cannot be printed is.
 TEST_F(GenCliTest, StandardOutputThatCannotBeWrittenFails) {
+    // The shell redirects; the program runs through the emulator when one is set.
+    const std::string emulator = GLIMMO_EMULATOR;
+    const std::string program = emulator.empty() ? "\"$0\"" : "\"$1\" \"$0\"";
     for (const std::string options : {"", " --count 3 --out games"}) {
         const JudgeRun run =
             runProgram("", "/bin/sh",
-                       {"-c", "exec \"$0\" gen --seed 5" + options + " >/dev/full", GLIMMO_PATH},
+                       {"-c", "exec " + program + " gen --seed 5" + options + " >/dev/full",
+                        GLIMMO_PATH, emulator},
                        directory().string(), directory().string());
         EXPECT_EQ(run.exitStatus, 2) << options;
         EXPECT_NE(run.err.find("glimmo gen: cannot write"), std::string::npos) << run.err;
