@@ -11,19 +11,19 @@
 
 namespace glimmo::arena {
 
-namespace {
-
-std::string fixed(double value, int decimals) {
+std::string decimalText(double value, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
 }
 
+namespace {
+
 // The median as text: a whole number, or one ending in .5.
 std::string medianText(double value) {
     return value == static_cast<double>(static_cast<std::int64_t>(value))
                ? std::to_string(static_cast<std::int64_t>(value))
-               : fixed(value, 1);
+               : decimalText(value, 1);
 }
 
 // One column of every format: its csv and json name, its table heading, and
@@ -40,7 +40,7 @@ struct Column {
 
 // The double nearest to the value's decimal of that many places.
 double roundedTo(double value, int decimals) {
-    const std::string shown = fixed(value, decimals);
+    const std::string shown = decimalText(value, decimals);
     double rounded = 0;
     std::from_chars(shown.data(), shown.data() + shown.size(), rounded);
     return rounded;
@@ -49,7 +49,7 @@ double roundedTo(double value, int decimals) {
 // A mean as the csv and the table show it, and the same rounded value as a
 // JSON number: the double nearest to the shown decimal.
 Column meanColumn(std::string name, std::string heading, double mean) {
-    return {std::move(name), std::move(heading), fixed(mean, 2), roundedTo(mean, 2)};
+    return {std::move(name), std::move(heading), decimalText(mean, 2), roundedTo(mean, 2)};
 }
 
 Column countColumn(std::string name, std::string heading, std::int64_t count) {

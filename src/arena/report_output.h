@@ -29,6 +29,9 @@ nlohmann::ordered_json reportJson(const std::vector<PlayerStanding>& standings,
 // decimal of 6 places (null when there is none).
 nlohmann::ordered_json figureJson(const std::optional<double>& value);
 
+// A number as the report shows it: that many decimals, as printf's %.*f.
+std::string decimalText(double value, int decimals);
+
 // A column of the report: its csv and json name, its table heading, and whether
 // it counts the games that ended in one kind of error.
 struct ReportColumn {

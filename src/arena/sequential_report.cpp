@@ -1,20 +1,8 @@
 #include "arena/sequential_report.h"
 
-#include <cstdio>
-
 #include "arena/report_output.h"
 
 namespace glimmo::arena {
-
-namespace {
-
-std::string shown(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-}  // namespace
 
 void writeSequentialTest(const SequentialTest& test, const SequentialPlayers& players,
                          std::ostream& out) {
@@ -26,16 +14,16 @@ void writeSequentialTest(const SequentialTest& test, const SequentialPlayers& pl
         << ", beta " << settingText(settings.beta) << ")\n";
     out << "  mean difference ";
     if (const auto mean = test.mean()) {
-        out << shown(*mean, 2);
+        out << decimalText(*mean, 2);
     } else {
         out << "-";
     }
     if (test.intervalLow() && test.intervalHigh()) {
-        out << ", 95% t-interval " << shown(*test.intervalLow(), 2) << " to "
-            << shown(*test.intervalHigh(), 2);
+        out << ", 95% t-interval " << decimalText(*test.intervalLow(), 2) << " to "
+            << decimalText(*test.intervalHigh(), 2);
     }
-    out << "\n  statistic " << shown(test.statistic(), 3) << ", bounds "
-        << shown(test.lowerBound(), 3) << " and " << shown(test.upperBound(), 3) << "\n";
+    out << "\n  statistic " << decimalText(test.statistic(), 3) << ", bounds "
+        << decimalText(test.lowerBound(), 3) << " and " << decimalText(test.upperBound(), 3) << "\n";
 }
 
 nlohmann::ordered_json sequentialTestJson(const SequentialTest& test,
