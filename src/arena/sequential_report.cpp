@@ -23,7 +23,8 @@ void writeSequentialTest(const SequentialTest& test, const SequentialPlayers& pl
             << decimalText(*test.intervalHigh(), 2);
     }
     out << "\n  statistic " << decimalText(test.statistic(), 3) << ", bounds "
-        << decimalText(test.lowerBound(), 3) << " and " << decimalText(test.upperBound(), 3) << "\n";
+        << decimalText(test.lowerBound(), 3) << " and " << decimalText(test.upperBound(), 3)
+        << "\n";
 }
 
 nlohmann::ordered_json sequentialTestJson(const SequentialTest& test,
