@@ -12,6 +12,7 @@
 
 #include "process/all_bytes.h"
 #include "process/wait.h"
+#include "sandbox/descriptor_message.h"
 #include "sandbox/limited_command.h"
 #include "sandbox/sandbox.h"
 
@@ -24,23 +25,14 @@ constexpr int kStreams = 3;
 // The command's length and its standard streams; false when the server is
 // gone.
 bool receiveOrder(int from, std::uint64_t& length, int (&streams)[kStreams]) {
-    char control[CMSG_SPACE(sizeof(int) * kStreams)] = {};
-    iovec part{&length, sizeof length};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t count = -1;
-    do {
-        count = recvmsg(from, &message, 0);
-    } while (count < 0 && errno == EINTR);
-    const cmsghdr* descriptors = CMSG_FIRSTHDR(&message);
-    if (count != sizeof length || descriptors == nullptr ||
-        descriptors->cmsg_len != CMSG_LEN(sizeof(int) * kStreams)) {
+    ReceivedMessage received = receiveWithDescriptors(from, &length, sizeof length, kStreams);
+    if (received.count != sizeof length || received.truncated ||
+        received.descriptors.size() != kStreams) {
         return false;
     }
-    std::memcpy(streams, CMSG_DATA(descriptors), sizeof(int) * kStreams);
+    for (int i = 0; i < kStreams; ++i) {
+        streams[i] = received.descriptors[static_cast<std::size_t>(i)].release();
+    }
     return true;
 }
 
@@ -107,22 +99,7 @@ std::optional<CommandRunner> CommandRunner::fork(const StageLimits& limits) {
 
 bool CommandRunner::run(const std::string& command, const int (&streams)[3]) {
     const std::uint64_t length = command.size();
-    char control[CMSG_SPACE(sizeof(int) * kStreams)] = {};
-    iovec part{const_cast<std::uint64_t*>(&length), sizeof length};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* descriptors = CMSG_FIRSTHDR(&message);
-    descriptors->cmsg_level = SOL_SOCKET;
-    descriptors->cmsg_type = SCM_RIGHTS;
-    descriptors->cmsg_len = CMSG_LEN(sizeof(int) * kStreams);
-    std::memcpy(CMSG_DATA(descriptors), streams, sizeof(int) * kStreams);
-    ssize_t count = -1;
-    do {
-        count = sendmsg(channel_.get(), &message, MSG_NOSIGNAL);
-    } while (count < 0 && errno == EINTR);
+    const ssize_t count = sendWithDescriptors(channel_.get(), &length, sizeof length, streams, 3);
     const bool sent = count == sizeof length && process::writeAll(channel_.get(), command);
     channel_ = FileDescriptor();
     return sent;

@@ -20,6 +20,7 @@
 #include "process/all_bytes.h"
 #include "process/wait.h"
 #include "sandbox/command_runner.h"
+#include "sandbox/descriptor_message.h"
 #include "sandbox/file_descriptors.h"
 #include "sandbox/limited_command.h"
 #include "sandbox/sandbox.h"
@@ -48,30 +49,14 @@ bool isPlainName(const std::string& name) {
 // The request's fixed part and its descriptors; false when the client sent
 // anything else.
 bool receiveHeader(int connection, glimmo_turn_request& header, TurnRequest& request) {
-    char control[CMSG_SPACE(sizeof(int) * GLIMMO_TURN_DESCRIPTORS)] = {};
-    iovec part{&header, sizeof header};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t count = -1;
-    do {
-        count = recvmsg(connection, &message, MSG_CMSG_CLOEXEC);
-    } while (count < 0 && errno == EINTR);
-    const cmsghdr* descriptors = CMSG_FIRSTHDR(&message);
-    if (descriptors != nullptr && descriptors->cmsg_level == SOL_SOCKET &&
-        descriptors->cmsg_type == SCM_RIGHTS) {
-        const std::size_t received = (descriptors->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (std::size_t i = 0; i < received && i < GLIMMO_TURN_DESCRIPTORS; ++i) {
-            int descriptor = -1;
-            std::memcpy(&descriptor, CMSG_DATA(descriptors) + i * sizeof(int), sizeof(int));
-            request.streams[i] = FileDescriptor(descriptor);
-        }
+    ReceivedMessage received =
+        receiveWithDescriptors(connection, &header, sizeof header, GLIMMO_TURN_DESCRIPTORS);
+    for (std::size_t i = 0; i < received.descriptors.size(); ++i) {
+        request.streams[i] = std::move(received.descriptors[i]);
     }
-    if (count <= 0 || (message.msg_flags & MSG_CTRUNC) != 0 ||
-        !readExactly(connection, reinterpret_cast<char*>(&header) + count,
-                     sizeof header - static_cast<std::size_t>(count))) {
+    if (received.count <= 0 || received.truncated ||
+        !readExactly(connection, reinterpret_cast<char*>(&header) + received.count,
+                     sizeof header - static_cast<std::size_t>(received.count))) {
         return false;
     }
     for (const auto& stream : request.streams) {
