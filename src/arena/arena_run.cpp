@@ -266,14 +266,15 @@ private:
         return settled_;
     }
 
-    // Feeds the test what the other shards have written by now.
+    // Feeds the test what the other shards have written since it last looked:
+    // each read takes only the lines added since.
     void readPeers() {
         for (std::size_t i = 0; i < peers_.size(); ++i) {
             checkPeer(i);
             const fs::path results = fs::path(peers_[i]) / kResultsFile;
             if (fs::exists(results)) {
-                readResults(results.string(),
-                            [this](const GameResult& result) { sequential_->note(result); });
+                readNewResults(results.string(), peerCursors_[i],
+                               [this](const GameResult& result) { sequential_->note(result); });
             }
         }
     }
@@ -527,6 +528,7 @@ private:
                                           ? peerShardDirectories(plan_, options_.directory)
                                           : std::vector<std::string>{};
     std::vector<bool> peerChecked_ = std::vector<bool>(peers_.size());
+    std::vector<ResultsCursor> peerCursors_ = std::vector<ResultsCursor>(peers_.size());
     bool settled_ = false;
     ResultsFile results_;
     ProgressLine progress_;

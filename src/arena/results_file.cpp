@@ -25,14 +25,17 @@ void writeAll(int fd, const std::string& bytes, const std::string& path) {
 }
 
 // Hands each result of the records after the header to `visit`; the records
-// come from `records`, a file named `path` in messages.
-void visitResults(CsvFileReader& records, const std::string& path, const ResultVisitor& visit) {
+// come from `records`, a file named `path` in messages, `linesBefore` of whose
+// lines were read before. Returns the lines read.
+std::size_t visitResults(CsvFileReader& records, const std::string& path,
+                         const ResultVisitor& visit, std::size_t linesBefore = 0) {
     static const std::vector<std::string> header = {"player",     "game",    "end",
                                                     "message",    "moves",   "points",
                                                     "max_run_ms", "wall_ms", "judge_exit"};
     std::vector<std::string> fields;
     GameResult result;
-    for (std::size_t line = 1; records.next(fields); ++line) {
+    std::size_t line = linesBefore + 1;
+    for (; records.next(fields); ++line) {
         if (line == 1) {
             if (fields != header) {
                 throw ArenaError(path + " is not a results file of an arena (bad header)");
@@ -44,6 +47,7 @@ void visitResults(CsvFileReader& records, const std::string& path, const ResultV
         }
         visit(result);
     }
+    return line - 1 - linesBefore;
 }
 
 }  // namespace
@@ -57,6 +61,25 @@ void readResults(const std::string& path, const ResultVisitor& visit) {
         posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         CsvFileReader records(fd, path);
         visitResults(records, path, visit);
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    close(fd);
+}
+
+void readNewResults(const std::string& path, ResultsCursor& cursor, const ResultVisitor& visit) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw ArenaError("cannot read " + path);
+    }
+    try {
+        if (lseek(fd, static_cast<off_t>(cursor.offset), SEEK_SET) < 0) {
+            throw ArenaError(systemError("cannot read", path));
+        }
+        CsvFileReader records(fd, path);
+        cursor.lines += visitResults(records, path, visit, cursor.lines);
+        cursor.offset += records.completeLength();
     } catch (...) {
         close(fd);
         throw;

@@ -5,6 +5,7 @@
 // or torn, whatever stops the arena; a torn last line left by a crash is cut
 // off when the file is opened again.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,18 @@ using ResultVisitor = std::function<void(const GameResult&)>;
 void readResults(const std::string& path, const ResultVisitor& visit);
 // The same, all the results at once.
 std::vector<GameResult> readResults(const std::string& path);
+
+// Where a reading of a results file that another arena is still writing
+// stopped: past its last complete line.
+struct ResultsCursor {
+    std::size_t offset = 0;  // bytes read, every line complete
+    std::size_t lines = 0;   // lines read, the header among them
+};
+
+// Reads the results that have been added since `cursor`, handing each to
+// `visit`, and moves the cursor past them: each call reads only what is new.
+// A torn last line is left for the next call. Throws as readResults does.
+void readNewResults(const std::string& path, ResultsCursor& cursor, const ResultVisitor& visit);
 
 class ResultsFile {
 public:

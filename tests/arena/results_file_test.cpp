@@ -106,5 +106,39 @@ TEST_F(ResultsFileTest, OtherFilesAreRefused) {
     EXPECT_THROW(readResults("missing.csv"), ArenaError);
 }
 
+// Another arena's file read as it grows: each reading takes only the lines
+// added since the last, a torn line once it is whole, every result once.
+TEST_F(ResultsFileTest, NewResultsOfAGrowingFileAreReadOnce) {
+    const std::string first = formatResultLine(resultWithMessage("g1", "x"));
+    const std::string torn = formatResultLine(resultWithMessage("g2", "one,\ntwo"));
+    const std::string third = formatResultLine(resultWithMessage("g3", "y"));
+    for (std::size_t cut = 1; cut < torn.size(); ++cut) {
+        ResultsCursor cursor;
+        std::vector<std::string> games;
+        const auto collect = [&games](const GameResult& result) { games.push_back(result.game); };
+        writeFile("results.csv", std::string(kResultsHeader).substr(0, 10));
+        readNewResults("results.csv", cursor, collect);
+        EXPECT_EQ(cursor.offset, 0u) << cut;
+        writeFile("results.csv", kResultsHeader + first + torn.substr(0, cut));
+        readNewResults("results.csv", cursor, collect);
+        EXPECT_EQ(games, std::vector<std::string>{"g1"}) << cut;
+        EXPECT_EQ(cursor.offset, std::string(kResultsHeader).size() + first.size()) << cut;
+        writeFile("results.csv", kResultsHeader + first + torn + third);
+        readNewResults("results.csv", cursor, collect);
+        readNewResults("results.csv", cursor, collect);
+        EXPECT_EQ(games, (std::vector<std::string>{"g1", "g2", "g3"})) << cut;
+        EXPECT_EQ(cursor.lines, 4u) << cut;
+    }
+    // A bad line after the first reading is named by its line number.
+    writeFile("results.csv", kResultsHeader + first + "p,g,moves\n");
+    ResultsCursor cursor{std::string(kResultsHeader).size() + first.size(), 2};
+    try {
+        readNewResults("results.csv", cursor, [](const GameResult&) {});
+        FAIL() << "a bad line was taken";
+    } catch (const ArenaError& error) {
+        EXPECT_NE(std::string(error.what()).find("line 3 "), std::string::npos) << error.what();
+    }
+}
+
 }  // namespace
 }  // namespace glimmo::arena
