@@ -8,6 +8,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ g++-multilib   # compilers, 64- and 32-bit
+  lld                                  # a faster linker, where the build finds it
   googletest libgtest-dev libbenchmark-dev   # GoogleTest: sources and built library; Google Benchmark
   qemu-user                            # runs the 32-bit build's programs
   clang libclang-rt-14-dev             # libFuzzer and the sanitizer runtimes for fuzzing

@@ -52,7 +52,9 @@ def choose_game(game, rng, max_moves, end_with_nothing):
 
 def play_through_judge(judge, game_path, turns, end, workdir):
     moves = [turn[1] for turn in turns]
-    (workdir / "moves.txt").write_text("".join(" ".join(map(str, m)) + "\n" for m in moves))
+    (workdir / "moves").mkdir()
+    for number, move in enumerate(moves, start=1):
+        (workdir / "moves" / str(number)).write_text(" ".join(map(str, move)) + "\n")
     count = len(moves) + (1 if end == NO_VALID_MOVE else 0)
     run = subprocess.run([judge, str(game_path), str(count), f"sh '{REPLAY_PLAYER}'"],
                          cwd=workdir, capture_output=True, text=True, timeout=600)
