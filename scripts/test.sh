@@ -48,51 +48,16 @@ else
   echo "format: run clang-format -i on the files above"
   failed=$((failed + 1))
 fi
-phase ""
-
-# A configuration's configure and build runs in the background at idle
-# priority (SCHED_IDLE) beside the tests of the configuration before it: those
-# go on at full speed, and the build takes only the CPU they leave unused (a
-# quarter of it while the Release tests' players wait on each other, their
-# time limits and the attacks that run alone). Once they are done, nothing else
-# runs and the build has the whole machine. Its output goes to BUILD_DIR.log.
-declare -A build_pid=() build_start=()
-stop_builds() {
-  local pid
-  for pid in "${build_pid[@]}"; do
-    kill -- "-$pid" 2>/dev/null || true
-  done
-}
-trap stop_builds EXIT
-start_build() {
+run_config() {
   local name=$1; shift
   local dir=$root/build/$name
-  mkdir -p "$root/build"
-  build_start[$name]=$SECONDS
-  # setsid: a process group of its own, so that the whole build can be stopped.
-  setsid chrt --idle 0 bash -c 'cmake -S "$1" -B "$2" -G Ninja "${@:4}" >/dev/null &&
-                                  cmake --build "$2" -j "$3"' \
-    build "$root" "$dir" "$jobs" "$@" >"$dir.log" 2>&1 &
-  build_pid[$name]=$!
-}
-# Waits for a build started by start_build; a configuration that does not
-# build counts as failed, and the others still run.
-finish_build() {
-  local name=$1 waited_from=$SECONDS status=0
-  wait "${build_pid[$name]}" || status=$?
-  unset "build_pid[$name]"
-  echo "=== $name: configure and build: $((SECONDS - build_start[$name])) s in all," \
-       "$((SECONDS - waited_from)) s of them after everything before it"
-  if [ "$status" -ne 0 ]; then
-    tail -n 60 "$root/build/$name.log"
-    echo "$name: the build FAILED (its whole output: build/$name.log)"
+  phase "$name: configure and build"
+  # A configuration that does not build counts as failed; the others still run.
+  if ! { cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs"; }; then
+    echo "$name: the build FAILED"
     failed=$((failed + 1))
-    return 1
+    return 0
   fi
-}
-test_config() {
-  local name=$1
-  local dir=$root/build/$name
   phase "$name: test"
   local log=$dir/ctest.log
   set +e
@@ -118,52 +83,25 @@ test_config() {
   fi
   passed=$((passed + total - fails))
   failed=$((failed + fails))
-  phase ""
 }
 
 # The 64-bit build is a Release one (-O3), where some warnings appear that -O2
 # does not show; installed into /usr, it is also the Debian package's build.
-start_build release -DCMAKE_BUILD_TYPE=Release -DGLIMMO_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr
+run_config release -DCMAKE_BUILD_TYPE=Release -DGLIMMO_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr
 # The sanitizers on an unoptimised Debug build. (At -O1 they would run faster,
 # but GCC 12 then warns falsely of uninitialised values inside <regex> and
 # <functional>, which warnings as errors cannot take.) Line tables (-g1) are
 # all that the sanitizers' reports need, at a third less compile time than -g.
-sanitize_options=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DGLIMMO_WERROR=ON
-                  -DGLIMMO_SANITIZE=ON -DGLIMMO_BUILD_BENCH=OFF)
+run_config sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DGLIMMO_WERROR=ON \
+  -DGLIMMO_SANITIZE=ON -DGLIMMO_BUILD_BENCH=OFF
 # The 32-bit build is a Release one too, without debug information, which
 # would double its compile time.
-m32_options=(-DCMAKE_BUILD_TYPE=Release -DGLIMMO_WERROR=ON -DGLIMMO_M32=ON -DGLIMMO_BUILD_BENCH=OFF)
-
-release_built=no
-if finish_build release; then
-  release_built=yes
-  start_build sanitize "${sanitize_options[@]}"
-  test_config release
-else
-  start_build sanitize "${sanitize_options[@]}"
-fi
-if finish_build sanitize; then
-  start_build m32 "${m32_options[@]}"
-  test_config sanitize
-else
-  start_build m32 "${m32_options[@]}"
-fi
-fuzz_build=no
-if [ -f tests/fuzz/run.sh ]; then
-  fuzz_build=yes
-  mkdir -p build/fuzz
-  setsid chrt --idle 0 bash tests/fuzz/run.sh "$root/build/fuzz" build >build/fuzz.log 2>&1 &
-  build_pid[fuzz]=$!
-  build_start[fuzz]=$SECONDS
-fi
-if finish_build m32; then
-  test_config m32
-fi
+run_config m32 -DCMAKE_BUILD_TYPE=Release -DGLIMMO_WERROR=ON -DGLIMMO_M32=ON -DGLIMMO_BUILD_BENCH=OFF
 
 # Every example of the README, against the Release build installed into a
 # home whose path holds a space.
 phase "readme"
-if [ "$release_built" = yes ] && bash tests/readme/run.sh "$root/build/release"; then
+if [ -d build/release ] && bash tests/readme/run.sh "$root/build/release"; then
   passed=$((passed + 1))
 else
   echo "readme: an example of README.md did not do what it shows (the diff above)"
@@ -173,16 +111,15 @@ fi
 # The Debian package, made from the tested Release build and played from a
 # temporary root.
 phase "package"
-if [ "$release_built" = yes ] && bash scripts/test-package.sh "$root/build/release"; then
+if bash scripts/test-package.sh "$root/build/release"; then
   passed=$((passed + 1))
 else
   failed=$((failed + 1))
 fi
-phase ""
 
-if [ "$fuzz_build" = yes ] && finish_build fuzz; then
+if [ -f tests/fuzz/run.sh ]; then
   phase "fuzz"
-  if bash tests/fuzz/run.sh "$root/build/fuzz" run; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+  if bash tests/fuzz/run.sh "$root/build/fuzz"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 fi
 
 phase ""

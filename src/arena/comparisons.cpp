@@ -10,7 +10,6 @@ namespace glimmo::arena {
 
 namespace {
 
-constexpr double kConfidence = 0.95;
 // In place of the points of a game without a result (no game scores below 0).
 constexpr std::int32_t kNoResult = std::numeric_limits<std::int32_t>::min();
 
@@ -60,7 +59,7 @@ PairComparison compare(const PlayerTally& a, const std::vector<std::int32_t>& aP
     }
     const double degrees = static_cast<double>(n - 1);
     const double standardError = std::sqrt(squares / degrees / static_cast<double>(n));
-    const double halfWidth = studentTQuantile(0.5 + kConfidence / 2, degrees) * standardError;
+    const double halfWidth = intervalHalfWidth(standardError, degrees);
     comparison.ciLow = mean - halfWidth;
     comparison.ciHigh = mean + halfWidth;
     return comparison;

@@ -1,5 +1,7 @@
 #include "arena/sequential_report.h"
 
+#include <nlohmann/json.hpp>
+
 #include "arena/report_output.h"
 
 namespace glimmo::arena {
@@ -47,6 +49,15 @@ nlohmann::ordered_json sequentialTestJson(const SequentialTest& test,
         {"minimum_pairs", kMinimumSettlingPairs},
         {"method", kSequentialTestMethod},
     };
+}
+
+void writeJsonReportWithTest(const std::vector<PlayerStanding>& standings,
+                             const std::vector<PairComparison>& comparisons,
+                             const SequentialTest& test, const SequentialPlayers& players,
+                             std::ostream& out) {
+    nlohmann::ordered_json report = reportJson(standings, comparisons);
+    report["sequential_test"] = sequentialTestJson(test, players);
+    out << report.dump(2) << '\n';
 }
 
 }  // namespace glimmo::arena

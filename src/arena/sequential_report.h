@@ -5,9 +5,11 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
+#include "arena/report_output.h"
 #include "arena/sequential_test.h"
 
 namespace glimmo::arena {
@@ -28,5 +30,12 @@ void writeSequentialTest(const SequentialTest& test, const SequentialPlayers& pl
 // "ci_high", "minimum_pairs", "method"}; figures to 6 decimals.
 nlohmann::ordered_json sequentialTestJson(const SequentialTest& test,
                                           const SequentialPlayers& players);
+
+// The json report, as writeReport writes it, with the test's object under
+// "sequential_test".
+void writeJsonReportWithTest(const std::vector<PlayerStanding>& standings,
+                             const std::vector<PairComparison>& comparisons,
+                             const SequentialTest& test, const SequentialPlayers& players,
+                             std::ostream& out);
 
 }  // namespace glimmo::arena

@@ -11,8 +11,6 @@ namespace glimmo::arena {
 
 namespace {
 
-constexpr double kConfidence = 0.95;
-
 // A whole decimal number of points, finite; false for anything else.
 bool readPoints(std::string_view text, double& value) {
     if (text.empty() || text.front() == '+') {
@@ -154,7 +152,7 @@ std::optional<double> SequentialTest::halfWidth() const {
     }
     const double degrees = static_cast<double>(pairs_ - 1);
     const double standardError = std::sqrt(squares_ / degrees / static_cast<double>(pairs_));
-    return studentTQuantile(0.5 + kConfidence / 2, degrees) * standardError;
+    return intervalHalfWidth(standardError, degrees);
 }
 
 std::optional<double> SequentialTest::intervalLow() const {

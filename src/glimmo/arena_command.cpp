@@ -187,11 +187,12 @@ bool printReport(const std::vector<std::string>& directories, const std::string&
         arena_page::writeArenaPage({loaded, standings, comparisons, title, replayLimit}, pagePath);
         std::cout << pagePath << std::endl;
     } else if (format == "json") {
-        auto json = arena::reportJson(standings, arena::comparePlayers(loaded.players));
+        const auto comparisons = arena::comparePlayers(loaded.players);
         if (test) {
-            json["sequential_test"] = arena::sequentialTestJson(*test, testPlayers());
+            arena::writeJsonReportWithTest(standings, comparisons, *test, testPlayers(), std::cout);
+        } else {
+            arena::writeReport(standings, arena::ReportFormat::Json, std::cout, comparisons);
         }
-        std::cout << json.dump(2) << '\n';
     } else if (format == "csv") {
         arena::writeReport(standings, arena::ReportFormat::Csv, std::cout);
     } else {

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -103,9 +102,18 @@ std::string playerCommand(const std::string& player) {
 
 // The points of the judge's summary: its last line.
 std::string summaryPoints(const std::string& summary) {
-    static const std::regex kPoints("Pocet ziskanych bodu: (-?[0-9]+)\n$");
-    std::smatch match;
-    return std::regex_search(summary, match, kPoints) ? match[1].str() : "?";
+    const std::string label = "Pocet ziskanych bodu: ";
+    const std::size_t at = summary.rfind(label);
+    if (at == std::string::npos || !summary.ends_with('\n')) {
+        return "?";
+    }
+    const std::string points =
+        summary.substr(at + label.size(), summary.size() - 1 - at - label.size());
+    const bool negative = points.starts_with('-');
+    const bool digits =
+        points.size() > (negative ? 1u : 0u) &&
+        points.find_first_not_of("0123456789", negative ? 1 : 0) == std::string::npos;
+    return digits ? points : "?";
 }
 
 class AuditE2e : public ::testing::TestWithParam<AuditCase> {};

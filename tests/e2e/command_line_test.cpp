@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -35,6 +34,23 @@ std::string label(const std::vector<std::string>& arguments) {
         text += " " + argument;
     }
     return text;
+}
+
+// Whether help text shows a type tag of the command-line library: "INT:",
+// "TEXT:", "FLOAT:", or a capital letter, "=" and a digit (INT:NONNEGATIVE=1000).
+bool hasTypeTag(const std::string& text) {
+    for (const char* tag : {"INT:", "TEXT:", "FLOAT:"}) {
+        if (text.find(tag) != std::string::npos) {
+            return true;
+        }
+    }
+    for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+        if (text[i] >= 'A' && text[i] <= 'Z' && text[i + 1] == '=' && text[i + 2] >= '0' &&
+            text[i + 2] <= '9') {
+            return true;
+        }
+    }
+    return false;
 }
 
 TEST_F(CommandLineTest, ABadCommandLineGetsOneLineThatSaysWhatIsAllowed) {
@@ -159,8 +175,7 @@ TEST_F(CommandLineTest, HelpOfEveryCommandIsPlainText) {
                 << run.out;
         }
         // Type tags as INT:NONNEGATIVE=1000.
-        EXPECT_FALSE(std::regex_search(run.out, std::regex("(INT|TEXT|FLOAT):|[A-Z]=[0-9]")))
-            << run.out;
+        EXPECT_FALSE(hasTypeTag(run.out)) << run.out;
     }
     EXPECT_NE(glimmo({"help", "arena"}).out.find("--moves N "), std::string::npos);
     EXPECT_NE(glimmo({"gen", "--help"}).out.find("--out DIR "), std::string::npos);

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "e2e/judge_process.h"
+#include "support/numbers_in_text.h"
 
 namespace glimmo::e2e {
 namespace {
@@ -448,11 +448,15 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 
 // Replaces every run time the judge reports by # and collects the figures.
 std::string maskRunTimes(const std::string& text, std::vector<std::int64_t>& times) {
-    static const std::regex kRunTimePattern("(dobehla za |5 vterin: )([0-9]+)ms");
-    for (std::sregex_iterator it(text.begin(), text.end(), kRunTimePattern), end; it != end; ++it) {
-        times.push_back(std::stoll((*it)[2].str()));
+    std::string masked = text;
+    for (const char* before : {"dobehla za ", "5 vterin: "}) {
+        for (const test_support::NumberFound& time :
+             test_support::numbersBetween(masked, before, "ms")) {
+            times.push_back(std::stoll(time.digits));
+        }
+        masked = test_support::replaceNumbers(masked, before, "ms", "#");
     }
-    return std::regex_replace(text, kRunTimePattern, "$1#ms");
+    return masked;
 }
 
 void expectFile(const fs::path& path, const FileExpectation& expected,

@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "process/spawn.h"
 #include "process/wait.h"
 #include "support/file_bytes.h"
+#include "support/numbers_in_text.h"
 #include "support/scratch_directory.h"
 
 namespace glimmo {
@@ -35,8 +35,7 @@ const std::string kPlayer =
     std::string(GLIMMO_E2E_DIR) + "/../../examples/players/first_scoring.sh";
 
 std::string withoutRunTimes(const std::string& record) {
-    static const std::regex runTime("dobehla za [0-9]+ms");
-    return std::regex_replace(record, runTime, "dobehla za #ms");
+    return test_support::replaceNumbers(record, "dobehla za ", "ms", "#");
 }
 
 pid_t startJudge() {

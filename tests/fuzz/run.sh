@@ -4,11 +4,8 @@
 # copy of its seed corpus. Prints one line per target; on a failure, the tail of
 # that target's log. Exits non-zero on any build failure, crash, leak or UB.
 #
-#   bash tests/fuzz/run.sh BUILD_DIR [build|run]
+#   bash tests/fuzz/run.sh BUILD_DIR
 #   GLIMMO_FUZZ_SECONDS=600 bash tests/fuzz/run.sh /tmp/build-fuzz
-#
-# "build" only builds the targets, "run" only runs those built before; without
-# either, it does both.
 #
 # A crash input is left in BUILD_DIR/run/<target>/artifacts/; replay it with
 #   BUILD_DIR/tests/fuzz/<target> FILE
@@ -16,12 +13,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-out=${1:?usage: run.sh BUILD_DIR [build|run]}
-steps=${2:-build run}
-case "$steps" in
-  build | run | "build run") ;;
-  *) echo "usage: run.sh BUILD_DIR [build|run]" >&2; exit 2 ;;
-esac
+out=${1:?usage: run.sh BUILD_DIR}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 seconds=${GLIMMO_FUZZ_SECONDS:-30}
@@ -31,14 +23,13 @@ targets=(fuzz_game_description fuzz_move_line fuzz_resolve fuzz_record)
 declare -A max_len=([fuzz_game_description]=4096 [fuzz_move_line]=1024 [fuzz_resolve]=2600 [fuzz_record]=4096)
 
 build_log=$out/build.log
-if [[ $steps == *build* ]] && ! { cmake -S "$root" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+if ! { cmake -S "$root" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
          -DGLIMMO_FUZZ=ON -DGLIMMO_WERROR=ON &&
        cmake --build "$out" --target "${targets[@]}"; } >"$build_log" 2>&1; then
   echo "fuzz: build FAILED"
   tail -n 60 "$build_log"
   exit 1
 fi
-[[ $steps == *run* ]] || exit 0
 mkdir -p "$out/run"
 
 # One target's run; its verdict goes to its own file, printed in order below.

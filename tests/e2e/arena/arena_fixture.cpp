@@ -1,17 +1,17 @@
 #include "e2e/arena/arena_fixture.h"
+#include "support/numbers_in_text.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 
 namespace glimmo::e2e {
 
 std::string withoutRunTimes(const std::string& record) {
-    return std::regex_replace(record, std::regex("dobehla za [0-9]+ms"), "dobehla za #ms");
+    return test_support::replaceNumbers(record, "dobehla za ", "ms", "#");
 }
 
 SummaryFields summaryFields(const std::string& judgeOutput) {

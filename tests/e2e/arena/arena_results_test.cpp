@@ -5,12 +5,12 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/arena/arena_fixture.h"
+#include "support/numbers_in_text.h"
 
 namespace glimmo::e2e {
 namespace {
@@ -55,7 +55,7 @@ std::string expectedLine(const std::string& player, const std::string& game,
 // The result lines with the time of a run over the limit written as #.
 std::vector<std::string> withoutOverTimes(std::vector<std::string> lines) {
     for (auto& line : lines) {
-        line = std::regex_replace(line, std::regex("vterin: [0-9]+ms!"), "vterin: #ms!");
+        line = test_support::replaceNumbers(line, "vterin: ", "ms!", "#");
     }
     return lines;
 }
@@ -279,9 +279,8 @@ TEST_F(ArenaResultsTest, ShardsTogetherAreTheWholeArena) {
         glimmo({"arena", "report", "shard-0", "shard-1", "shard-2", "shard-3", "--format", "json"});
     const auto wholeReport = glimmo({"arena", "report", "whole", "--format", "json"});
     ASSERT_EQ(mergedReport.exitStatus, 0) << mergedReport.err;
-    const std::regex runTime("\"max_run_ms\": [0-9]+");
-    EXPECT_EQ(std::regex_replace(mergedReport.out, runTime, ""),
-              std::regex_replace(wholeReport.out, runTime, ""));
+    EXPECT_EQ(test_support::replaceNumbers(mergedReport.out, "\"max_run_ms\": ", "", "#"),
+              test_support::replaceNumbers(wholeReport.out, "\"max_run_ms\": ", "", "#"));
     EXPECT_EQ(mergedReport.err, "");
 
     const auto twice = glimmo({"arena", "report", "whole", "shard-1"});

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "e2e/judge_process.h"
+#include "support/numbers_in_text.h"
 #include "support/scratch_directory.h"
 
 namespace glimmo::e2e {
@@ -50,14 +50,12 @@ TEST_F(GenCliTest, ASetGoesIntoTheDirectoryOneLinePerFile) {
 TEST_F(GenCliTest, ADrawnSeedIsPrintedAndMakesTheSameGameAgain) {
     const JudgeRun first = gen({"--refill-length", "8-12"});
     ASSERT_EQ(first.exitStatus, 0);
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(
-        first.err, match,
-        std::regex("glimmo gen: seed ([0-9]+) \\(give --seed ([0-9]+) to make these games "
-                   "again\\)\n")))
-        << first.err;
-    EXPECT_EQ(match[1], match[2]);
-    const JudgeRun again = gen({"--refill-length", "8-12", "--seed", match[1]});
+    ASSERT_EQ(test_support::replaceNumbers(first.err, "seed ", " ", "N"),
+              "glimmo gen: seed N (give --seed N to make these games again)\n");
+    const std::vector<test_support::NumberFound> seeds =
+        test_support::numbersBetween(first.err, "seed ", " ");
+    EXPECT_EQ(seeds[0].digits, seeds[1].digits);
+    const JudgeRun again = gen({"--refill-length", "8-12", "--seed", seeds[0].digits});
     EXPECT_EQ(again.exitStatus, 0);
     EXPECT_EQ(again.out, first.out);
 }

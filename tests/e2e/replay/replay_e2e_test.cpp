@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "e2e/judge_process.h"
+#include "support/numbers_in_text.h"
 
 namespace glimmo::e2e {
 namespace {
@@ -35,9 +35,8 @@ protected:
             runProgram(GLIMMO_EMULATOR, GLIMMO_JUDGE_PATH, {"hra.txt", moves, player},
                        game().string(), scratch_.root().string());
         ASSERT_EQ(judge.exitStatus, 0) << judge.err;
-        const std::regex runTime("dobehla za [0-9]+ms");
-        writeFile(file("zaznam.txt"),
-                  std::regex_replace(readFile(file("zaznam.txt")), runTime, "dobehla za 7ms"));
+        writeFile(file("zaznam.txt"), test_support::replaceNumbers(readFile(file("zaznam.txt")),
+                                                                   "dobehla za ", "ms", "7"));
     }
     JudgeRun replay(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), "replay");

@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -30,6 +29,7 @@
 
 #include "e2e/judge_process.h"
 #include "e2e/sandbox/processes.h"
+#include "support/numbers_in_text.h"
 #include "support/scratch_directory.h"
 
 namespace glimmo::e2e {
@@ -256,8 +256,7 @@ TEST_P(SandboxedPlayers, HugeOutputFile) {
 
 // The run time the judge notes for each move, which differs from run to run.
 std::string withoutRunTimes(const std::string& text) {
-    static const std::regex runTime("[0-9]+ms");
-    return std::regex_replace(text, runTime, "Nms");
+    return test_support::replaceNumbers(text, "", "ms", "N");
 }
 
 bool isRunAsRoot() { return ::geteuid() == 0; }
