@@ -81,6 +81,16 @@ run_config() {
       fails=$((fails + $(wc -l <<<"$skipped")))
     fi
   fi
+  # Where a test program's cases run in shards (the sanitizers, 32-bit), its
+  # passed cases are counted, not its shards.
+  local shards cases
+  shards=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: [^ ]+\.shard-[0-9]+ \.+ +Passed' "$log" || true)
+  if [ "$shards" -gt 0 ]; then
+    cases=$(grep -hoE '^\[  PASSED  \] [0-9]+ tests?' "$dir/Testing/Temporary/LastTest.log" |
+              awk '{ n += $4 } END { print n + 0 }')
+    echo "$name: $cases GoogleTest cases passed in $shards shards"
+    total=$((total - shards + cases))
+  fi
   passed=$((passed + total - fails))
   failed=$((failed + fails))
 }
