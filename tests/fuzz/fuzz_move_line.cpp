@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <exception>
 #include <locale>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -81,11 +80,34 @@ Verdict oracle(std::string_view data) {
     return v;
 }
 
+// Whether the message is "Popis tahu obsahuje neplatnou souradnici radku 'N'!"
+// or the same of "sloupce", with N a whole number (a minus, then digits).
+bool isCoordinateMessage(std::string_view message) {
+    constexpr std::string_view kStart = "Popis tahu obsahuje neplatnou souradnici ";
+    if (!message.starts_with(kStart)) {
+        return false;
+    }
+    message.remove_prefix(kStart.size());
+    bool named = false;
+    for (const std::string_view what : {"radku '", "sloupce '"}) {
+        if (message.starts_with(what)) {
+            message.remove_prefix(what.size());
+            named = true;
+        }
+    }
+    if (!named || !message.ends_with("'!")) {
+        return false;
+    }
+    message.remove_suffix(2);
+    if (message.starts_with('-')) {
+        message.remove_prefix(1);
+    }
+    return !message.empty() && message.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 bool isMoveLineMessage(const std::string& message) {
-    static const std::regex coordinate(
-        "Popis tahu obsahuje neplatnou souradnici (radku|sloupce) '-?[0-9]+'!");
     return message == kEmptyFile || message == kNotFour || message == kMoreThanFour ||
-           std::regex_match(message, coordinate);
+           isCoordinateMessage(message);
 }
 
 }  // namespace
