@@ -10,20 +10,24 @@ else()
 endif()
 
 # glimmo_add_test(NAME SOURCES... [LIBS libs...] [PROPERTIES props...]
-#                 [SHARDS n])
+#                 [SHARDS n] [FILTER gtest-filter])
 # One GoogleTest executable; every test case becomes a CTest test, or, where
 # test programs are slow to start, each of its shards does: 4, or SHARDS for a
 # program of long cases, whose shards then start first (COST). The test code
 # itself is compiled without optimisation in every configuration, which halves
 # its compile time; the libraries and programs under test keep their
-# configuration's flags.
+# configuration's flags. FILTER keeps to the cases it matches.
 function(glimmo_add_test name)
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;FILTER" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE -O0)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main glimmo_warnings)
   if(GLIMMO_TEST_SHARDS EQUAL 0)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ${ARG_PROPERTIES})
+    set(filter)
+    if(ARG_FILTER)
+      set(filter TEST_FILTER ${ARG_FILTER})
+    endif()
+    gtest_discover_tests(${name} ${filter} DISCOVERY_TIMEOUT 120 PROPERTIES ${ARG_PROPERTIES})
     return()
   endif()
   set(shards ${GLIMMO_TEST_SHARDS})
@@ -49,7 +53,10 @@ function(glimmo_add_test name)
     if(shard_properties)
       set_tests_properties(${test} PROPERTIES ${shard_properties})
     endif()
-    set_tests_properties(${test} PROPERTIES COST ${cost}
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    set(environment "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    if(ARG_FILTER)
+      list(APPEND environment "GTEST_FILTER=${ARG_FILTER}")
+    endif()
+    set_tests_properties(${test} PROPERTIES COST ${cost} ENVIRONMENT "${environment}")
   endforeach()
 endfunction()
