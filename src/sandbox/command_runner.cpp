@@ -99,7 +99,8 @@ std::optional<CommandRunner> CommandRunner::fork(const StageLimits& limits) {
 
 bool CommandRunner::run(const std::string& command, const int (&streams)[3]) {
     const std::uint64_t length = command.size();
-    const ssize_t count = sendWithDescriptors(channel_.get(), &length, sizeof length, streams, 3);
+    const ssize_t count =
+        sendWithDescriptors(channel_.get(), &length, sizeof length, streams, kStreams);
     const bool sent = count == sizeof length && process::writeAll(channel_.get(), command);
     channel_ = FileDescriptor();
     return sent;
