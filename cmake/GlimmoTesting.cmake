@@ -27,7 +27,10 @@ function(glimmo_add_test name)
     if(ARG_FILTER)
       set(filter TEST_FILTER ${ARG_FILTER})
     endif()
-    gtest_discover_tests(${name} ${filter} DISCOVERY_TIMEOUT 120 PROPERTIES ${ARG_PROPERTIES})
+    # A case's name is its suite, test and parameter's name or index, never its
+    # parameter's bytes, which hold addresses that change from run to run.
+    gtest_discover_tests(${name} ${filter} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 120
+      PROPERTIES ${ARG_PROPERTIES})
     return()
   endif()
   set(shards ${GLIMMO_TEST_SHARDS})
