@@ -9,6 +9,20 @@ else()
   set(GLIMMO_TEST_SHARDS 0)
 endif()
 
+# glimmo_discover_tests(TARGET [FILTER gtest-filter] [PROPERTIES props...])
+# Every case of a GoogleTest executable (those FILTER matches) as a CTest test
+# of its own. A case's name is its suite, test and parameter's name or index,
+# never its parameter's bytes, which hold addresses that change from run to run.
+function(glimmo_discover_tests target)
+  cmake_parse_arguments(ARG "" "FILTER" "PROPERTIES" ${ARGN})
+  set(filter)
+  if(ARG_FILTER)
+    set(filter TEST_FILTER ${ARG_FILTER})
+  endif()
+  gtest_discover_tests(${target} ${filter} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 120
+    PROPERTIES ${ARG_PROPERTIES})
+endfunction()
+
 # glimmo_add_test(NAME SOURCES... [LIBS libs...] [PROPERTIES props...]
 #                 [SHARDS n] [FILTER gtest-filter])
 # One GoogleTest executable; every test case becomes a CTest test, or, where
@@ -23,14 +37,7 @@ function(glimmo_add_test name)
   target_compile_options(${name} PRIVATE -O0)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main glimmo_warnings)
   if(GLIMMO_TEST_SHARDS EQUAL 0)
-    set(filter)
-    if(ARG_FILTER)
-      set(filter TEST_FILTER ${ARG_FILTER})
-    endif()
-    # A case's name is its suite, test and parameter's name or index, never its
-    # parameter's bytes, which hold addresses that change from run to run.
-    gtest_discover_tests(${name} ${filter} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 120
-      PROPERTIES ${ARG_PROPERTIES})
+    glimmo_discover_tests(${name} FILTER "${ARG_FILTER}" PROPERTIES ${ARG_PROPERTIES})
     return()
   endif()
   set(shards ${GLIMMO_TEST_SHARDS})
