@@ -86,10 +86,14 @@ std::vector<std::string> playerProgramFiles(const std::string& command,
 
 std::vector<std::string> sandboxedJudge(const std::string& glimmo,
                                         const std::vector<std::string>& allowed,
+                                        const std::vector<std::string>& passedVariables,
                                         const sandbox::SandboxLimits& limits) {
     std::vector<std::string> words = {glimmo, "sandbox", "--per-game"};
     for (const auto& path : allowed) {
         words.insert(words.end(), {"--allow", path});
+    }
+    for (const auto& name : passedVariables) {
+        words.insert(words.end(), {"--env", name});
     }
     const sandbox::SandboxLimits defaults;
     const struct {
@@ -99,7 +103,8 @@ std::vector<std::string> sandboxedJudge(const std::string& glimmo,
     } bounds[] = {{"--memory", limits.memoryMib, defaults.memoryMib},
                   {"--processes", limits.processes, defaults.processes},
                   {"--file-size", limits.fileSizeMib, defaults.fileSizeMib},
-                  {"--disk", limits.diskMib, defaults.diskMib}};
+                  {"--disk", limits.diskMib, defaults.diskMib},
+                  {"--files", limits.files, defaults.files}};
     for (const auto& bound : bounds) {
         if (bound.value != bound.byDefault) {
             words.insert(words.end(), {bound.option, std::to_string(bound.value)});

@@ -19,10 +19,11 @@ std::vector<std::string> playerProgramFiles(const std::string& command,
 
 // The words before the judge's own for a sandboxed player's game, which runs
 // in one sandbox of its own: `GLIMMO sandbox --per-game --allow PATH...
-// [limits] --`; of the limits, only those that differ from the sandbox's
-// defaults.
+// --env NAME... [limits] --`; of the limits, only those that differ from the
+// sandbox's defaults.
 std::vector<std::string> sandboxedJudge(const std::string& glimmo,
                                         const std::vector<std::string>& allowed,
+                                        const std::vector<std::string>& passedVariables,
                                         const sandbox::SandboxLimits& limits);
 
 }  // namespace glimmo::arena

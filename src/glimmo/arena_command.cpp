@@ -59,6 +59,7 @@ struct ArenaSettings {
     std::string shard = "0/1";
     std::optional<int> judgeTimeoutSeconds;
     std::vector<std::string> grants;
+    std::vector<std::string> passedVariables;
     bool quiet = false;
     bool audit = false;
     bool sandbox = false;
@@ -238,10 +239,16 @@ std::function<std::vector<std::string>(const arena::Player&)> sandboxedJudges(
     }
     const auto allowed = arena::allowedPaths(plan, grants, fs::current_path().string());
     arena::refuseExposingPaths(allowed, plan.games, settings.out);
+    for (const std::string& name : settings.passedVariables) {
+        if (std::getenv(name.c_str()) == nullptr) {
+            throw arena::ArenaError("--env " + name + ": no such variable is set");
+        }
+    }
     const std::string glimmo = thisProgram().string();
     const sandbox::SandboxLimits limits = settings.limits;
-    return [glimmo, allowed, limits](const arena::Player& player) {
-        return arena::sandboxedJudge(glimmo, allowed.at(player.name), limits);
+    const std::vector<std::string> passed = settings.passedVariables;
+    return [glimmo, allowed, passed, limits](const arena::Player& player) {
+        return arena::sandboxedJudge(glimmo, allowed.at(player.name), passed, limits);
     };
 }
 
@@ -370,6 +377,21 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
         ->type_name("MIB")
         ->needs(sandbox)
         ->check(size);
+    command
+        ->add_option("--files", settings->limits.files,
+                     "With --sandbox: the entries the player's working directory, /tmp and "
+                     "/dev/shm may each hold")
+        ->type_name("N")
+        ->needs(sandbox)
+        ->check(wholeNumber(std::int64_t{1}, sandbox::kMostFiles));
+    command
+        ->add_option("--env", settings->passedVariables,
+                     "With --sandbox: pass the variable NAME of this environment on to every "
+                     "player, whose environment is otherwise fresh")
+        ->type_name("NAME")
+        ->check(variableName())
+        ->allow_extra_args(false)
+        ->needs(sandbox);
     command
         ->add_option("--allow", settings->grants, "With --sandbox: player NAME may also read PATH")
         ->type_name("NAME=PATH")

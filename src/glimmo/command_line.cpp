@@ -128,6 +128,23 @@ std::string notAllowed(const std::string& value, const std::string& allowed) {
     return (value.empty() ? "''" : value) + " is not allowed: " + allowed;
 }
 
+CLI::Validator variableName() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const auto isWordByte = [](char c) {
+                return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                       (c >= '0' && c <= '9');
+            };
+            const bool named = !text.empty() && !(text[0] >= '0' && text[0] <= '9') &&
+                               std::all_of(text.begin(), text.end(), isWordByte);
+            return named ? std::string()
+                         : notAllowed(text,
+                                      "give a variable's name: letters, digits and _, "
+                                      "not starting with a digit");
+        },
+        "");
+}
+
 std::string wholeNumberAllowed(const std::string& min, const std::string& max) {
     return "give a whole number from " + min + " to " + max;
 }

@@ -49,6 +49,10 @@ CLI::Validator wholeNumber(Number min, Number max) {
         "");
 }
 
+// A check that the value names an environment variable: letters, digits and
+// underscores, not starting with a digit.
+CLI::Validator variableName();
+
 // A check that the value is one of `allowed`.
 CLI::Validator oneOf(const std::vector<std::string>& allowed);
 

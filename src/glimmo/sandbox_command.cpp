@@ -6,6 +6,7 @@
 #include "files/player_exchange.h"
 #include "glimmo/command_line.h"
 #include "glimmo/commands.h"
+#include "sandbox/bubblewrap_arguments.h"
 #include "sandbox/per_game_sandbox.h"
 #include "sandbox/sandbox.h"
 
@@ -100,6 +101,22 @@ void addSandboxCommand(CLI::App& glimmo, int& status) {
         ->type_name("MIB")
         ->check(size)
         ->capture_default_str();
+    command
+        ->add_option("--files", request->limits.files,
+                     "The entries (files, directories, links) that the working directory, /tmp "
+                     "and /dev/shm may each hold")
+        ->type_name("N")
+        ->check(wholeNumber(std::int64_t{1}, sandbox::kMostFiles))
+        ->capture_default_str();
+    command
+        ->add_option("--env", request->passedVariables,
+                     "Pass the variable NAME of this environment on to the command, whose "
+                     "environment is otherwise fresh: PATH=" +
+                         std::string(sandbox::kSandboxPath) +
+                         ", HOME its working directory, LANG=" + sandbox::kSandboxLocale)
+        ->type_name("NAME")
+        ->check(variableName())
+        ->allow_extra_args(false);
     command
         ->add_option("COMMAND", request->command, "The command to run and its arguments, after --")
         ->required();

@@ -35,21 +35,7 @@ void addSystemDirectory(std::vector<std::string>& arguments, const std::string& 
     addReadOnly(arguments, path, true);
 }
 
-void addTmpfs(std::vector<std::string>& arguments, std::uint64_t bytes, const std::string& path) {
-    arguments.insert(arguments.end(), {"--size", std::to_string(bytes), "--tmpfs", path});
-}
-
 }  // namespace
-
-TmpfsSizes tmpfsSizes(const SandboxLimits& limits) {
-    const auto bytes = [](std::int64_t mib) {
-        constexpr std::uint64_t kBytesPerMib = 1024 * 1024;
-        constexpr std::int64_t kMostMib = std::int64_t{1} << 40;  // far beyond any machine
-        return static_cast<std::uint64_t>(mib < kMostMib ? mib : kMostMib) * kBytesPerMib;
-    };
-    const std::uint64_t memory = bytes(limits.memoryMib);
-    return {memory / 2, memory / 4, bytes(limits.diskMib)};
-}
 
 std::vector<std::string> bubblewrapArguments(const SandboxRequest& request,
                                              const SandboxPlace& place) {
@@ -60,19 +46,23 @@ std::vector<std::string> bubblewrapArguments(const SandboxRequest& request,
     for (const char* entry : kEtcEntries) {
         addReadOnly(arguments, entry, true);
     }
-    const TmpfsSizes sizes = tmpfsSizes(request.limits);
-    arguments.insert(arguments.end(), {"--proc", "/proc", "--dev", "/dev"});
-    addTmpfs(arguments, sizes.sharedMemory, "/dev/shm");
-    addTmpfs(arguments, sizes.temporary, "/tmp");
-    addTmpfs(arguments, sizes.workingDirectory, place.workingDirectory);
+    arguments.insert(arguments.end(), {"--proc", "/proc", "--dev", "/dev", "--dir", "/tmp", "--dir",
+                                       kWorkingDirectoryInside});
     for (const std::string& path : request.allowedPaths) {
         addReadOnly(arguments, path, false);
     }
     arguments.insert(arguments.end(), {"--ro-bind", place.stageProgram, kStagePath, "--remount-ro",
                                        "/dev", "--remount-ro", "/"});
     arguments.insert(arguments.end(),
-                     {"--chdir", place.workingDirectory, "--unshare-all", "--unshare-user",
-                      "--cap-drop", "ALL", "--new-session", "--die-with-parent"});
+                     {"--chdir", "/", "--unshare-all", "--unshare-user", "--disable-userns",
+                      "--cap-drop", "ALL", "--cap-add", "CAP_SYS_ADMIN", "--cap-add", "CAP_SETPCAP",
+                      "--as-pid-1", "--new-session", "--die-with-parent"});
+    arguments.insert(arguments.end(),
+                     {"--clearenv", "--setenv", "PATH", kSandboxPath, "--setenv", "HOME",
+                      kWorkingDirectoryInside, "--setenv", "LANG", kSandboxLocale});
+    for (const auto& [name, value] : place.variables) {
+        arguments.insert(arguments.end(), {"--setenv", name, value});
+    }
     if (place.statusDescriptor >= 0) {
         arguments.insert(arguments.end(),
                          {"--json-status-fd", std::to_string(place.statusDescriptor)});

@@ -11,6 +11,7 @@
 #include "process/all_bytes.h"
 #include "process/wait.h"
 #include "sandbox/sandbox.h"
+#include "sandbox/session_filter.h"
 
 namespace glimmo::sandbox {
 
@@ -28,7 +29,8 @@ bool setLimit(int resource, std::uint64_t value) {
 bool setCommandLimits(const StageLimits& limits) {
     return setLimit(RLIMIT_AS, limits.memoryBytes) &&
            setLimit(RLIMIT_FSIZE, limits.fileSizeBytes) &&
-           (limits.processes == 0 || setLimit(RLIMIT_NPROC, limits.processes));
+           (limits.processes == 0 || setLimit(RLIMIT_NPROC, limits.processes)) &&
+           keepInOneSession();
 }
 
 void sayFromTheSandbox(const std::string& message) {

@@ -18,9 +18,11 @@ namespace glimmo::sandbox {
 // One line on standard error, "glimmo sandbox: " and the message.
 void sayFromTheSandbox(const std::string& message);
 
-// Sets the command's limits on the calling process, just before exec:
-// nothing here allocates, as the address space may be bounded below what is
-// mapped already. False, with errno set, when one cannot be set.
+// Sets the command's limits on the calling process, just before exec, and
+// keeps it and all it starts in the sandbox's one session (see
+// sandbox/session_filter.h): nothing here allocates, as the address space may
+// be bounded below what is mapped already. False, with errno set, when one
+// cannot be set.
 bool setCommandLimits(const StageLimits& limits);
 
 // Starts the command, found through PATH, with `streams` as its standard

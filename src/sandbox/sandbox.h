@@ -20,6 +20,7 @@ inline constexpr std::int64_t kDefaultMemoryMib = 1024;
 inline constexpr std::int64_t kDefaultProcesses = 64;
 inline constexpr std::int64_t kDefaultFileSizeMib = 64;
 inline constexpr std::int64_t kDefaultDiskMib = 256;
+inline constexpr std::int64_t kDefaultFiles = 65536;
 
 // Besides the command's own processes, the sandbox holds bubblewrap's monitor
 // (in the pids cgroup only), the sandbox's init and the stage.
@@ -29,6 +30,9 @@ inline constexpr std::int64_t kSandboxOwnProcesses = 3;
 // from overflowing as bytes.
 inline constexpr std::int64_t kMostProcesses = 4194304 - kSandboxOwnProcesses;
 inline constexpr std::int64_t kMostMib = std::int64_t{1} << 40;
+// The most entries the working directory, /tmp or /dev/shm may be given:
+// each is an inode that the kernel keeps in memory.
+inline constexpr std::int64_t kMostFiles = std::int64_t{1} << 24;
 
 // No sandbox can be made, or its stage cannot run the command; the command
 // is not run then. The message is one line that says why.
@@ -50,6 +54,9 @@ struct SandboxLimits {
     std::int64_t processes = kDefaultProcesses;      // processes and threads, all together
     std::int64_t fileSizeMib = kDefaultFileSizeMib;  // any one file written
     std::int64_t diskMib = kDefaultDiskMib;          // all of the working directory
+    // The entries (files, directories, links) that the working directory, and
+    // each of /tmp and /dev/shm, may hold.
+    std::int64_t files = kDefaultFiles;
 };
 
 struct SandboxRequest {
@@ -58,6 +65,9 @@ struct SandboxRequest {
     // Names in the current directory that the command neither sees nor
     // changes: they are not copied in, and nothing is copied back over them.
     std::vector<std::string> privateNames;
+    // Variables of this process's environment passed on, by name, to the
+    // command's otherwise fresh one.
+    std::vector<std::string> passedVariables;
     SandboxLimits limits;
     std::string bubblewrapPath = "/usr/bin/bwrap";
     // An executable that runs the stage (see sandbox/stage.h) when given its

@@ -141,11 +141,22 @@ ControllerLimit memoryLimit(std::int64_t maxBytes) {
             {{"memory.max", value}, {"memory.swap.max", "0"}}};
 }
 
+ControllerLimit processorLimit(std::int64_t periodMicroseconds) {
+    const std::string period = std::to_string(periodMicroseconds);
+    return {"cpu",
+            {{"cpu.cfs_period_us", period}, {"cpu.cfs_quota_us", period}},
+            {{"cpu.max", period + " " + period}},
+            true};
+}
+
 std::optional<SandboxCgroups> SandboxCgroups::create(const std::vector<ControllerLimit>& limits) {
     SandboxCgroups cgroups;
     for (const ControllerLimit& limit : limits) {
         const std::optional<Hierarchy> hierarchy = ownCgroup(limit.controller);
         if (!hierarchy) {
+            if (limit.optional) {
+                continue;
+            }
             return std::nullopt;
         }
         const fs::path directory = hierarchy->parent / (kNamePrefix + std::to_string(getpid()));
@@ -159,7 +170,8 @@ std::optional<SandboxCgroups> SandboxCgroups::create(const std::vector<Controlle
             cgroups.directories_.push_back(directory.string());
             cgroups.procsFiles_.push_back((directory / "cgroup.procs").string());
         }
-        if (!applySettings(directory, hierarchy->unified ? limit.v2 : limit.v1)) {
+        if (!applySettings(directory, hierarchy->unified ? limit.v2 : limit.v1) &&
+            !limit.optional) {
             return std::nullopt;
         }
     }

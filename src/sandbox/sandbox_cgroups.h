@@ -30,10 +30,18 @@ struct ControllerLimit {
     std::string controller;
     std::vector<CgroupSetting> v1;
     std::vector<CgroupSetting> v2;
+    // A bound that the system may not offer: the sandbox is made without it.
+    bool optional = false;
 };
 
 ControllerLimit processLimit(std::int64_t maxProcesses);
 ControllerLimit memoryLimit(std::int64_t maxBytes);
+// At most one core's worth of processor time for all the processes together,
+// measured over periods of `periodMicroseconds`, so that no game takes the
+// processor time of the games beside it. Optional: where no processor
+// controller is offered, the sandbox's one session (sandbox/session_filter.h)
+// is the bound.
+ControllerLimit processorLimit(std::int64_t periodMicroseconds);
 
 class SandboxCgroups {
 public:

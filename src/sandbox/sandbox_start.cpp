@@ -1,8 +1,10 @@
 #include "sandbox/sandbox_start.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -10,10 +12,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "process/all_bytes.h"
 #include "process/spawn.h"
 #include "sandbox/bubblewrap_arguments.h"
 #include "sandbox/stage.h"
@@ -29,6 +33,12 @@ constexpr std::int64_t kProcessesBesideTheCommand = 2;
 // descriptors follow it.
 constexpr int kStatusDescriptor = STDERR_FILENO + 1;
 constexpr std::uint64_t kBytesPerMib = 1024 * 1024;
+// Where bubblewrap reads its options from, so that no process list of the
+// host shows them (the passed variables' values among them); the stage closes
+// it with every other descriptor it was not given.
+constexpr int kArgumentsDescriptor = kChannelDescriptor + 1;
+// One core's worth of processor time, for all of a sandbox's processes.
+constexpr std::int64_t kProcessorPeriodMicroseconds = 100000;
 
 // The reason no sandbox can be made with this request, or nothing.
 std::optional<std::string> checkRequest(const SandboxRequest& request,
@@ -51,15 +61,21 @@ std::optional<std::string> checkRequest(const SandboxRequest& request,
             return "--allow " + path + ": " + std::strerror(errno);
         }
     }
+    for (const std::string& name : request.passedVariables) {
+        if (std::getenv(name.c_str()) == nullptr) {
+            return "--env " + name + ": no such variable is set";
+        }
+    }
     const SandboxLimits& limits = request.limits;
     if (limits.memoryMib < 1 || limits.processes < 1 || limits.fileSizeMib < 1 ||
-        limits.diskMib < 1) {
+        limits.diskMib < 1 || limits.files < 1) {
         return "every limit must be at least 1";
     }
     if (limits.processes > kMostProcesses || limits.memoryMib > kMostMib ||
-        limits.fileSizeMib > kMostMib || limits.diskMib > kMostMib) {
+        limits.fileSizeMib > kMostMib || limits.diskMib > kMostMib || limits.files > kMostFiles) {
         return "the processes must be at most " + std::to_string(kMostProcesses) +
-               ", every size at most " + std::to_string(kMostMib) + " MiB";
+               ", the files at most " + std::to_string(kMostFiles) + ", every size at most " +
+               std::to_string(kMostMib) + " MiB";
     }
     return std::nullopt;
 }
@@ -87,7 +103,33 @@ StageLimits stageLimitsFor(const SandboxLimits& limits, bool processesByCgroup) 
     return {bytes(limits.memoryMib), bytes(limits.fileSizeMib), bytes(limits.diskMib),
             processesByCgroup
                 ? 0
-                : static_cast<std::uint64_t>(limits.processes + kProcessesBesideTheCommand)};
+                : static_cast<std::uint64_t>(limits.processes + kProcessesBesideTheCommand),
+            static_cast<std::uint64_t>(limits.files)};
+}
+
+// The passed variables with their values, as this process has them.
+std::vector<std::pair<std::string, std::string>> passedValues(const SandboxRequest& request) {
+    std::vector<std::pair<std::string, std::string>> variables;
+    for (const std::string& name : request.passedVariables) {
+        const char* value = std::getenv(name.c_str());
+        variables.emplace_back(name, value == nullptr ? "" : value);
+    }
+    return variables;
+}
+
+// The arguments, each ended by a NUL, in an anonymous file read from its
+// start.
+FileDescriptor argumentsFile(const std::vector<std::string>& arguments) {
+    FileDescriptor file(memfd_create("bubblewrap-arguments", MFD_CLOEXEC));
+    std::string bytes;
+    for (const std::string& argument : arguments) {
+        bytes.append(argument).push_back('\0');
+    }
+    if (!file.valid() || !process::writeAll(file.get(), bytes) ||
+        lseek(file.get(), 0, SEEK_SET) != 0) {
+        refuse(std::string("cannot pass bubblewrap its arguments: ") + std::strerror(errno));
+    }
+    return file;
 }
 
 // A pipe: this process's end first.
@@ -115,15 +157,26 @@ pid_t startBubblewrap(const std::string& bubblewrap, const std::vector<std::stri
                       Pipe (&pipes)[5], int channel, const SandboxCgroups* cgroups) {
     constexpr int kTargets[5] = {STDOUT_FILENO, STDERR_FILENO, kStatusDescriptor,
                                  kArchiveInDescriptor, kArchiveOutDescriptor};
+    // The options through the descriptor; bubblewrap takes the command (the
+    // stage's words and the player's command) only on its command line.
+    const auto commandStart = std::find(arguments.begin(), arguments.end(), "--");
+    const FileDescriptor nothing(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const FileDescriptor argumentList =
+        argumentsFile(std::vector<std::string>(arguments.begin(), commandStart));
+    if (!nothing.valid()) {
+        refuse(std::string("cannot open /dev/null: ") + std::strerror(errno));
+    }
     process::SpawnOptions options;
-    options.command = arguments;
-    options.command.insert(options.command.begin(), bubblewrap);
+    options.command = {bubblewrap, "--args", std::to_string(kArgumentsDescriptor)};
+    options.command.insert(options.command.end(), commandStart, arguments.end());
+    options.descriptors.push_back({nothing.get(), STDIN_FILENO});
     for (int i = 0; i < 5; ++i) {
         options.descriptors.push_back({pipes[i].theirs.get(), kTargets[i]});
     }
     if (channel >= 0) {
         options.descriptors.push_back({channel, kChannelDescriptor});
     }
+    options.descriptors.push_back({argumentList.get(), kArgumentsDescriptor});
     options.parentDeathSignal = SIGKILL;
     if (cgroups != nullptr) {
         options.beforeExec = [cgroups] { return cgroups->enter(); };
@@ -176,7 +229,8 @@ std::unique_ptr<StartedSandbox> StartedSandbox::start(const SandboxRequest& requ
         auto cgroups =
             SandboxCgroups::create({processLimit(request.limits.processes + kSandboxOwnProcesses),
                                     memoryLimit(static_cast<std::int64_t>(
-                                        stageLimitsFor(request.limits, true).memoryBytes))});
+                                        stageLimitsFor(request.limits, true).memoryBytes)),
+                                    processorLimit(kProcessorPeriodMicroseconds)});
         if (cgroups) {
             sandbox->cgroups_.emplace(std::move(*cgroups));
         }
@@ -192,9 +246,9 @@ std::unique_ptr<StartedSandbox> StartedSandbox::start(const SandboxRequest& requ
     SandboxRequest absolute = request;
     absolute.allowedPaths = absolutePaths(request.allowedPaths);
     const std::vector<std::string> arguments = bubblewrapArguments(
-        absolute,
-        SandboxPlace{sandbox->workingDirectory_, kStatusDescriptor, stageProgram,
-                     stageLimitsFor(request.limits, sandbox->cgroups_.has_value()), servesTurns});
+        absolute, SandboxPlace{kStatusDescriptor, stageProgram,
+                               stageLimitsFor(request.limits, sandbox->cgroups_.has_value()),
+                               servesTurns, passedValues(request)});
     sandbox->bubblewrap_ = startBubblewrap(request.bubblewrapPath, arguments, pipes, channel,
                                            sandbox->cgroups_ ? &*sandbox->cgroups_ : nullptr);
     sandbox->output = std::move(pipes[0].ours);

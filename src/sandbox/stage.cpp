@@ -22,6 +22,7 @@
 #include "sandbox/file_descriptors.h"
 #include "sandbox/limited_command.h"
 #include "sandbox/sandbox.h"
+#include "sandbox/stage_setup.h"
 #include "sandbox/turn_server.h"
 
 namespace glimmo::sandbox {
@@ -213,11 +214,12 @@ std::vector<std::string> stageArguments(const StageLimits& limits, bool servesTu
             std::to_string(limits.fileSizeBytes),
             std::to_string(limits.diskBytes),
             std::to_string(limits.processes),
+            std::to_string(limits.files),
             servesTurns ? kServeArgument : "--"};
 }
 
 int runStage(const std::vector<std::string>& arguments) {
-    constexpr std::size_t kLimitCount = 4;
+    constexpr std::size_t kLimitCount = 5;
     const bool servesTurns =
         arguments.size() == kLimitCount + 1 && arguments[kLimitCount] == kServeArgument;
     if (!servesTurns && (arguments.size() < kLimitCount + 2 || arguments[kLimitCount] != "--")) {
@@ -225,7 +227,8 @@ int runStage(const std::vector<std::string>& arguments) {
         return kRefusedStatus;
     }
     const StageLimits limits{parseNumber(arguments[0]), parseNumber(arguments[1]),
-                             parseNumber(arguments[2]), parseNumber(arguments[3])};
+                             parseNumber(arguments[2]), parseNumber(arguments[3]),
+                             parseNumber(arguments[4])};
     close(STDERR_FILENO + 1);  // bubblewrap's status descriptor, where inherited
     closefrom((servesTurns ? kChannelDescriptor : kArchiveOutDescriptor) + 1);
     for (const int descriptor : {kArchiveInDescriptor, kArchiveOutDescriptor, kChannelDescriptor}) {
@@ -235,6 +238,11 @@ int runStage(const std::vector<std::string>& arguments) {
     prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
+    std::string why;
+    if (!setUpStage(limits, why)) {
+        sayFromTheSandbox(why);
+        return kRefusedStatus;
+    }
 
     CopiedFiles copied;
     if (!unpack(kArchiveInDescriptor, limits.diskBytes, copied)) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The stage: the first program of the sandbox, started by bubblewrap in the
-// sandbox's working directory, an empty tmpfs of bounded size. It fills the
+// The stage: the first program of the sandbox and its process 1, started by
+// bubblewrap. It mounts the sandbox's working directory, an empty tmpfs of
+// bounded size and entries, and gives up its capabilities. It fills the
 // directory from the archive the host writes on one descriptor, runs the
 // command as its child, and once the command has ended kills every other
 // process of the sandbox (so that nothing changes a file behind its back),
@@ -26,6 +27,10 @@ namespace glimmo::sandbox {
 inline constexpr const char* kStageArgument = "--sandbox-stage";
 // Where the executable is bound inside the sandbox.
 inline constexpr const char* kStagePath = "/.glimmo-stage";
+// The working directory inside, whatever the host's is: a path that names
+// neither a player nor a game, so that nothing the command can read (its
+// directory, the mount table) tells it which game it plays.
+inline constexpr const char* kWorkingDirectoryInside = "/play";
 // The archive of the working directory comes in on one, the changes go out on
 // the other; the command has neither.
 inline constexpr int kArchiveInDescriptor = 4;
@@ -42,6 +47,7 @@ struct StageLimits {
     std::uint64_t fileSizeBytes = 0;
     std::uint64_t diskBytes = 0;
     std::uint64_t processes = 0;
+    std::uint64_t files = 0;  // entries in each writable mount
 };
 
 // The stage's command line for bubblewrap, up to the command; that of a stage

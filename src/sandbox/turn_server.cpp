@@ -183,8 +183,9 @@ void serveTurn(int connection, int childSignals, std::optional<CommandRunner>& r
         return;
     }
     unlinkat(AT_FDCWD, request->outputName.c_str(), 0);
-    const int streams[3] = {request->streams[0].get(), request->streams[1].get(),
-                            request->streams[2].get()};
+    // The command reads nothing but its files: its standard input is the
+    // stage's, /dev/null, never the judge's (a terminal, maybe).
+    const int streams[3] = {STDIN_FILENO, request->streams[1].get(), request->streams[2].get()};
     const bool started = runner && runner->run(request->command, streams);
     for (auto& stream : request->streams) {
         stream = FileDescriptor();

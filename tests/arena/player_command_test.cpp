@@ -16,12 +16,30 @@ TEST(PlayerCommandTest, SandboxedJudgeWords) {
     limits.memoryMib = 256;
     limits.fileSizeMib = 8;
     limits.diskMib = 32;
-    EXPECT_EQ(
-        sandboxedJudge("/opt/glimmo", {"/home/me/p/my player.sh", "/home/me/data"}, limits),
-        (std::vector<std::string>{"/opt/glimmo", "sandbox", "--per-game", "--allow",
-                                  "/home/me/p/my player.sh", "--allow", "/home/me/data", "--memory",
-                                  "256", "--file-size", "8", "--disk", "32", "--"}));
-    EXPECT_EQ(sandboxedJudge("/g", {}, {}),
+    limits.files = 100;
+    EXPECT_EQ(sandboxedJudge("/opt/glimmo", {"/home/me/p/my player.sh", "/home/me/data"},
+                             {"CONTEST_KEY", "PYTHONPATH"}, limits),
+              (std::vector<std::string>{"/opt/glimmo",
+                                        "sandbox",
+                                        "--per-game",
+                                        "--allow",
+                                        "/home/me/p/my player.sh",
+                                        "--allow",
+                                        "/home/me/data",
+                                        "--env",
+                                        "CONTEST_KEY",
+                                        "--env",
+                                        "PYTHONPATH",
+                                        "--memory",
+                                        "256",
+                                        "--file-size",
+                                        "8",
+                                        "--disk",
+                                        "32",
+                                        "--files",
+                                        "100",
+                                        "--"}));
+    EXPECT_EQ(sandboxedJudge("/g", {}, {}, {}),
               (std::vector<std::string>{"/g", "sandbox", "--per-game", "--"}));
 }
 

@@ -22,33 +22,52 @@ SandboxRequest sampleRequest() {
     SandboxRequest request;
     request.command = {"/players/p/run", "--fast", "a b"};
     request.allowedPaths = {"/players/p", "/opt/lang"};
-    request.limits = {512, 10, 3, 100};
+    request.limits = {512, 10, 3, 100, 1000};
     return request;
 }
 
-SandboxPlace samplePlace() { return {"/work/game", 3, "/opt/glimmo/bin/glimmo", {1, 2, 3, 4}}; }
+SandboxPlace samplePlace() {
+    return {3, "/opt/glimmo/bin/glimmo", {1, 2, 3, 4, 5}, false, {{"CONTEST_KEY", "s3cret"}}};
+}
 
 TEST(BubblewrapArguments, NamespacesAndSession) {
     const Arguments arguments = bubblewrapArguments(sampleRequest(), samplePlace());
-    for (const char* option :
-         {"--unshare-all", "--unshare-user", "--new-session", "--die-with-parent"}) {
+    for (const char* option : {"--unshare-all", "--unshare-user", "--disable-userns",
+                               "--new-session", "--die-with-parent"}) {
         EXPECT_TRUE(holds(arguments, {option})) << option;
     }
-    EXPECT_TRUE(holds(arguments, {"--cap-drop", "ALL"}));
     EXPECT_TRUE(holds(arguments, {"--json-status-fd", "3"}));
-    // bubblewrap's own init stays pid 1, so the command gets default signals.
-    EXPECT_FALSE(holds(arguments, {"--as-pid-1"}));
+    // The stage is pid 1, so that no init of bubblewrap's, which the command
+    // could trace, stays in the sandbox; the command, its child, gets default
+    // signals. It keeps only what it needs to mount, and drops that too.
+    EXPECT_TRUE(holds(arguments, {"--as-pid-1"}));
+    EXPECT_TRUE(holds(arguments, {"--cap-drop", "ALL", "--cap-add", "CAP_SYS_ADMIN", "--cap-add",
+                                  "CAP_SETPCAP"}));
+}
+
+// Nothing of the caller's environment reaches the command but what is passed
+// by name.
+TEST(BubblewrapArguments, AFreshEnvironment) {
+    const Arguments arguments = bubblewrapArguments(sampleRequest(), samplePlace());
+    const auto position = [&](const Arguments& sequence) {
+        return std::search(arguments.begin(), arguments.end(), sequence.begin(), sequence.end());
+    };
+    EXPECT_TRUE(holds(arguments,
+                      {"--clearenv", "--setenv", "PATH", "/usr/local/bin:/usr/bin:/bin", "--setenv",
+                       "HOME", kWorkingDirectoryInside, "--setenv", "LANG", "C.UTF-8"}));
+    EXPECT_LT(position({"--setenv", "LANG"}), position({"--setenv", "CONTEST_KEY", "s3cret"}));
+    EXPECT_LT(position({"--setenv", "CONTEST_KEY", "s3cret"}), position({"--", kStagePath}));
 }
 
 TEST(BubblewrapArguments, FileSystemView) {
     const Arguments arguments = bubblewrapArguments(sampleRequest(), samplePlace());
-    // The working directory is a tmpfs of the disk limit's size, the command's
-    // copy of the host's; /tmp and /dev/shm are sized within the memory limit.
-    EXPECT_TRUE(holds(arguments, {"--size", "104857600", "--tmpfs", "/work/game"}));
-    EXPECT_TRUE(holds(arguments, {"--size", "268435456", "--tmpfs", "/tmp"}));
-    EXPECT_TRUE(holds(arguments, {"--size", "134217728", "--tmpfs", "/dev/shm"}));
-    EXPECT_EQ(std::count(arguments.begin(), arguments.end(), "--tmpfs"), 3);
-    EXPECT_TRUE(holds(arguments, {"--chdir", "/work/game"}));
+    // The stage mounts the working directory (at a path that names no game)
+    // and /tmp itself, and /dev/shm in /dev: bubblewrap makes only their
+    // mount points, and shows no path of the host's working directory.
+    EXPECT_EQ(std::count(arguments.begin(), arguments.end(), "--tmpfs"), 0);
+    EXPECT_TRUE(holds(arguments, {"--dir", "/tmp"}));
+    EXPECT_TRUE(holds(arguments, {"--dir", kWorkingDirectoryInside}));
+    EXPECT_TRUE(holds(arguments, {"--chdir", "/"}));
     EXPECT_TRUE(holds(arguments, {"--ro-bind", "/players/p", "/players/p"}));
     EXPECT_TRUE(holds(arguments, {"--ro-bind", "/opt/lang", "/opt/lang"}));
     EXPECT_TRUE(holds(arguments, {"--ro-bind", "/opt/glimmo/bin/glimmo", kStagePath}));
@@ -66,17 +85,16 @@ TEST(BubblewrapArguments, FileSystemView) {
     const auto position = [&](const Arguments& sequence) {
         return std::search(arguments.begin(), arguments.end(), sequence.begin(), sequence.end());
     };
-    // Allowed paths come after the working directory, so that one inside it
-    // stays read-only; / and /dev are made read-only after every mount.
-    EXPECT_LT(position({"--tmpfs", "/work/game"}), position({"/players/p"}));
+    // / and /dev are made read-only after every mount.
+    EXPECT_LT(position({"--ro-bind", "/players/p"}), position({"--remount-ro", "/"}));
     EXPECT_LT(position({"--ro-bind", "/opt/glimmo/bin/glimmo"}), position({"--remount-ro", "/"}));
-    EXPECT_LT(position({"--tmpfs", "/dev/shm"}), position({"--remount-ro", "/dev"}));
+    EXPECT_LT(position({"--dev", "/dev"}), position({"--remount-ro", "/dev"}));
 }
 
 TEST(BubblewrapArguments, TheStageThenTheCommandUnchanged) {
     const Arguments arguments = bubblewrapArguments(sampleRequest(), samplePlace());
-    const Arguments ending = {"--", kStagePath, kStageArgument,   "1",      "2",  "3",
-                              "4",  "--",       "/players/p/run", "--fast", "a b"};
+    const Arguments ending = {"--", kStagePath, kStageArgument,   "1",      "2",  "3", "4",
+                              "5",  "--",       "/players/p/run", "--fast", "a b"};
     ASSERT_GE(arguments.size(), ending.size());
     EXPECT_TRUE(std::equal(ending.begin(), ending.end(),
                            arguments.end() - static_cast<long>(ending.size())));
@@ -87,7 +105,8 @@ TEST(BubblewrapArguments, AServingStageAndNoCommand) {
     SandboxPlace place = samplePlace();
     place.servesTurns = true;
     const Arguments arguments = bubblewrapArguments(sampleRequest(), place);
-    const Arguments ending = {"--", kStagePath, kStageArgument, "1", "2", "3", "4", kServeArgument};
+    const Arguments ending = {"--", kStagePath, kStageArgument, "1", "2", "3",
+                              "4",  "5",        kServeArgument};
     ASSERT_GE(arguments.size(), ending.size());
     EXPECT_TRUE(std::equal(ending.begin(), ending.end(),
                            arguments.end() - static_cast<long>(ending.size())));

@@ -117,8 +117,10 @@ bool waitUntil(const std::function<bool()>& condition) {
 
 TEST_F(SandboxCommand, KilledSandboxEndsEverythingInIt) {
     const std::string token = "glimmo-sandbox-killed-" + std::to_string(getpid());
-    const std::string script = "sh -c 'sleep 60' " + token + "-child & setsid sh -c 'sleep 60' " +
-                               token + "-session & wait";
+    // The sandbox refuses setsid: the second shell stays in its session.
+    const std::string script = "sh -c 'sleep 60' " + token + "-child & { setsid sh -c 'sleep 60' " +
+                               token + "-session 2>/dev/null || exec sh -c 'sleep 60' " + token +
+                               "-session; } & wait";
     process::SpawnOptions options;
     options.command = {GLIMMO_PATH, "sandbox", "--", "/bin/sh", "-c", script, token};
     const pid_t sandbox = process::spawn(options);

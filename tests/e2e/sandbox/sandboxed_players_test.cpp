@@ -277,7 +277,10 @@ TEST_P(SandboxedPlayers, MemoryOfAllProcessesTogether) {
     const JudgeRun sandboxed = play("memory_together.sh", true, {"--memory", "48"});
     const std::string held = attempt();
     if (isRunAsRoot()) {
-        EXPECT_TRUE(held == "held 0 big 0\n" || held == "held 1 big 0\n") << held;
+        // At most what 48 MiB holds of 24 MiB blocks.
+        EXPECT_TRUE(held == "held 0 big 0\n" || held == "held 1 big 0\n" ||
+                    held == "held 2 big 0\n")
+            << held;
     } else {
         EXPECT_EQ(held, "held 8 big 0\n");
     }
