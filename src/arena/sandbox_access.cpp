@@ -5,6 +5,7 @@
 
 #include "arena/arena_error.h"
 #include "arena/player_command.h"
+#include "sandbox/system_directories.h"
 
 namespace glimmo::arena {
 
@@ -90,6 +91,22 @@ void refuseExposingPaths(const std::map<std::string, std::vector<std::string>>& 
                                  " (keep games and --out apart from players' files)");
             }
         }
+    }
+}
+
+void refuseGamesShownToEveryPlayer(const std::vector<Game>& games) {
+    for (const auto& game : games) {
+        const fs::path path = resolved(game.path);
+        const char* place = sandbox::alwaysShownPlaceOf(path);
+        if (place == nullptr) {
+            continue;
+        }
+        const std::string resolution =
+            path == fs::path(game.path) ? "" : " (that is " + path.string() + ")";
+        const std::string where = path == fs::path(place) ? "is " : "lies under ";
+        throw ArenaError("game " + game.path + resolution + " " + where + place +
+                         ", which the sandbox shows to every player (keep the games elsewhere: "
+                         "copy them, or make fresh ones with glimmo gen)");
     }
 }
 

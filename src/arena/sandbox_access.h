@@ -2,7 +2,8 @@
 
 // What each sandboxed player may read: the files its command names and the
 // paths granted to it with --allow NAME=PATH, none of which may give it the
-// games or the arena's own directory.
+// games or the arena's own directory, and what every sandbox shows, where no
+// game may lie.
 
 #include <map>
 #include <optional>
@@ -38,5 +39,12 @@ std::optional<std::string> exposureOf(const std::string& allowed, const std::vec
 // the first allowed path that exposes something.
 void refuseExposingPaths(const std::map<std::string, std::vector<std::string>>& allowed,
                          const std::vector<Game>& games, const std::string& outputDirectory);
+
+// Throws ArenaError, naming the game and the place, for the first game whose
+// file (absolute, links resolved) lies where every sandbox shows it to every
+// player: in a system directory (where `cmake --install` and the Debian package
+// put the example games) or an /etc entry. Needs only the games' paths, so
+// that it can run before any game file is read.
+void refuseGamesShownToEveryPlayer(const std::vector<Game>& games);
 
 }  // namespace glimmo::arena

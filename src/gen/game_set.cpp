@@ -1,5 +1,6 @@
 #include "gen/game_set.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -29,16 +30,32 @@ void writeFileBytes(const std::filesystem::path& path, const std::string& bytes)
 
 }  // namespace
 
-std::string gameFileName(std::uint64_t seed, std::uint64_t index) {
-    return "game-" + std::to_string(seed) + "-" + std::to_string(index) + ".txt";
+std::string gameFileName(const GameSetOptions& options, std::uint64_t index) {
+    const std::string prefix =
+        options.namePrefix.empty() ? "game-" + std::to_string(options.seed) : options.namePrefix;
+    return prefix + "-" + std::to_string(index) + ".txt";
+}
+
+void checkNamePrefix(const std::string& prefix) {
+    const auto isControl = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
+    if (prefix.empty())
+        throw std::invalid_argument("a name prefix must not be empty");
+    if (prefix.find('/') != std::string::npos)
+        throw std::invalid_argument("a name prefix is a file name and holds no '/'");
+    if (std::any_of(prefix.begin(), prefix.end(), isControl))
+        throw std::invalid_argument("a name prefix holds no control characters");
+    if (prefix.front() == '.' || prefix.front() == '-')
+        throw std::invalid_argument("a name prefix must not start with '.' or '-'");
 }
 
 void writeGameSet(const GameSetOptions& options, const std::filesystem::path& directory,
                   const std::function<void(const std::filesystem::path&)>& written) {
+    if (!options.namePrefix.empty())
+        checkNamePrefix(options.namePrefix);
     createDirectory(directory);
     GameGenerator generator(options.seed, options.length);
     for (std::uint64_t index = 1; index <= options.count; ++index) {
-        const std::filesystem::path path = directory / gameFileName(options.seed, index);
+        const std::filesystem::path path = directory / gameFileName(options, index);
         writeFileBytes(path, describeGame(generator.next(), options.lineEnd));
         written(path);
     }

@@ -254,6 +254,10 @@ std::function<std::vector<std::string>(const arena::Player&)> sandboxedJudges(
 
 int runArenaCommand(const ArenaSettings& settings) {
     const arena::ArenaPlan plan = planOf(settings);
+    if (settings.sandbox) {
+        // By the games' places, before any of them is read.
+        arena::refuseGamesShownToEveryPlayer(plan.games);
+    }
     arena::checkGameFiles(plan.games);
     arena::ArenaOptions options;
     options.directory = settings.out;

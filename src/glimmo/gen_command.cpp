@@ -25,6 +25,7 @@ struct GenArguments {
     std::string refillLength = "256";
     bool crlf = false;
     std::string out;
+    std::string namePrefix;
 };
 
 std::uint64_t chooseSeed(const std::string& given) {
@@ -43,6 +44,7 @@ int runGen(const GenArguments& arguments) {
         options.count = arguments.count;
         options.length = gen::parseRefillLength(arguments.refillLength);
         options.lineEnd = arguments.crlf ? gen::LineEnd::crlf : gen::LineEnd::lf;
+        options.namePrefix = arguments.namePrefix;
         if (arguments.out.empty()) {
             gen::GameGenerator generator(options.seed, options.length);
             std::cout << gen::describeGame(generator.next(), options.lineEnd) << std::flush;
@@ -89,12 +91,21 @@ void addGenCommand(CLI::App& glimmo, int& status) {
         ->check(parsedBy(gen::parseRefillLength))
         ->capture_default_str();
     command->add_flag("--crlf", arguments->crlf, "End the lines with CR LF instead of LF");
+    auto* out =
+        command
+            ->add_option("--out", arguments->out,
+                         "Write the games as DIR/game-S-1.txt to DIR/game-S-N.txt (DIR is "
+                         "created) and print each file's path on a line of its own; without it "
+                         "the one game goes to standard output")
+            ->type_name("DIR");
     command
-        ->add_option("--out", arguments->out,
-                     "Write the games as DIR/game-S-1.txt to DIR/game-S-N.txt (DIR is created) "
-                     "and print each file's path on a line of its own; without it the one game "
-                     "goes to standard output")
-        ->type_name("DIR");
+        ->add_option("--name-prefix", arguments->namePrefix,
+                     "Name the games DIR/P-1.txt to DIR/P-N.txt instead, without the seed, so "
+                     "that a game's name does not give the game away; P is a plain file name, "
+                     "not starting with '.' or '-'")
+        ->type_name("P")
+        ->needs(out)
+        ->check(parsedBy(gen::checkNamePrefix));
     command->callback([arguments, &status] {
         if (arguments->count > 1 && arguments->out.empty())
             throw CLI::ValidationError("--count", notAllowed(std::to_string(arguments->count),

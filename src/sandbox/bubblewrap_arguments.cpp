@@ -9,12 +9,6 @@ namespace glimmo::sandbox {
 
 namespace {
 
-// What dynamic linking, user names, the time zone and Debian's alternatives
-// (through which /usr/bin/awk, java and others are reached) need from /etc;
-// the rest of it (host keys, credentials, service settings) stays hidden.
-constexpr const char* kEtcEntries[] = {"/etc/ld.so.cache", "/etc/alternatives",  "/etc/passwd",
-                                       "/etc/group",       "/etc/nsswitch.conf", "/etc/localtime"};
-
 void addReadOnly(std::vector<std::string>& arguments, const std::string& path, bool mayBeMissing) {
     arguments.insert(arguments.end(), {mayBeMissing ? "--ro-bind-try" : "--ro-bind", path, path});
 }

@@ -6,6 +6,13 @@
 // the sandbox, which sees neither, can only be given it on purpose (an
 // allowed path that holds it is refused). The socket and its directory are
 // removed when it is destroyed.
+//
+// A maker killed outright (the arena's SIGKILL of a hung game) cannot remove
+// them, so each maker holds an flock on its directory for as long as it lives,
+// which the kernel drops with its last descriptor however it ends; the next
+// channel made in the same place removes the directories of its name pattern
+// and owner whose lock is free. A lock, unlike a process id, cannot be taken
+// over by an unrelated process that happens to get the same number.
 
 #include <optional>
 #include <string>
@@ -38,6 +45,7 @@ private:
 
     std::string directory_;
     std::string path_;
+    FileDescriptor directoryLock_;  // flock held, close-on-exec; closed last
     FileDescriptor listener_;
 };
 

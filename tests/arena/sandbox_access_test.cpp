@@ -1,5 +1,6 @@
 // What a sandboxed player may read, and the layouts refused because a path it
-// may read would give it the games or the arena's directory.
+// may read would give it the games or the arena's directory, or because every
+// sandbox shows a game to every player.
 
 #include "arena/sandbox_access.h"
 
@@ -55,6 +56,47 @@ TEST_F(SandboxAccessTest, AnAllowedPathThatIsOrHoldsAGameOrTheOutputIsRefused) {
     for (const auto& c : cases) {
         EXPECT_EQ(exposureOf(here + "/" + c.allowed, games, here + "/" + c.out), c.exposure)
             << c.allowed << " with --out " << c.out;
+    }
+}
+
+// A game is refused where its file lies, links resolved: a link in a private
+// place to a system file is no hiding place. The places need not hold games
+// (nothing is read), so that the case runs without writing under /usr.
+TEST_F(SandboxAccessTest, AGameWhereEverySandboxShowsItIsRefused) {
+    const std::string here = fs::canonical(directory()).string();
+    fs::create_directories("games");
+    writeFile("games/own.txt", "");
+    fs::create_symlink("/etc/passwd", "games/users.txt");
+    fs::create_directory_symlink("/usr/bin", "games/bin");
+    fs::create_symlink(here + "/games/own.txt", "games/own-link.txt");
+    struct Case {
+        std::string path;
+        std::optional<std::string> refusal;  // nothing when the game is taken
+    };
+    const std::vector<Case> cases = {
+        {here + "/games/own.txt", std::nullopt},
+        {here + "/games/own-link.txt", std::nullopt},
+        {"/usr/share/glimmo/examples/games/long.txt",
+         "game /usr/share/glimmo/examples/games/long.txt lies under /usr, which the sandbox "
+         "shows to every player"},
+        {"/etc/passwd", "game /etc/passwd is /etc/passwd, which the sandbox"},
+        {here + "/games/users.txt",
+         "game " + here + "/games/users.txt (that is /etc/passwd) is /etc/passwd, which"},
+        {here + "/games/bin/env", "(that is " + fs::canonical("/usr/bin/env").string() +
+                                      ") lies under /usr, which the sandbox"},
+        {"/etc/shadow", std::nullopt},
+        {"/usrlocal/game.txt", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Game> games = {{"own", here + "/games/own.txt"}, {"g", c.path}};
+        try {
+            refuseGamesShownToEveryPlayer(games);
+            EXPECT_FALSE(c.refusal) << c.path;
+        } catch (const ArenaError& error) {
+            ASSERT_TRUE(c.refusal) << c.path << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find(*c.refusal), std::string::npos)
+                << c.path << ": " << error.what();
+        }
     }
 }
 

@@ -168,6 +168,63 @@ TEST_F(GeneratedGameFileTest, GameSetsAreWrittenInOrderIntoANewDirectory) {
         EXPECT_EQ(readFile(written[index - 1]), generate(5, {8, 10}, index, LineEnd::crlf));
 }
 
+// A name prefix changes the names only: the same games, in the same order.
+TEST_F(GeneratedGameFileTest, ANamePrefixNamesTheGamesWithoutTheSeed) {
+    GameSetOptions options;
+    options.seed = 5;
+    options.count = 2;
+    options.length = {8, 10};
+    options.namePrefix = "spring cup";
+    std::vector<std::string> written;
+    writeGameSet(options, "out",
+                 [&](const std::filesystem::path& path) { written.push_back(path.string()); });
+    EXPECT_EQ(written, (std::vector<std::string>{"out/spring cup-1.txt", "out/spring cup-2.txt"}));
+    for (int index = 1; index <= 2; ++index)
+        EXPECT_EQ(readFile(written[index - 1]), generate(5, {8, 10}, index, LineEnd::lf));
+    options.namePrefix.clear();
+    EXPECT_EQ(gameFileName(options, 12), "game-5-12.txt");
+}
+
+TEST_F(GeneratedGameFileTest, NamePrefixesArePlainFileNames) {
+    const struct {
+        std::string prefix;
+        const char* complaint;  // nothing for a good prefix
+    } cases[] = {
+        {"round", nullptr},
+        {"r", nullptr},
+        {"cup 2027_a.b-", nullptr},
+        {"Finále", nullptr},
+        {"", "must not be empty"},
+        {"a/b", "holds no '/'"},
+        {"/abs", "holds no '/'"},
+        {"..", "must not start with '.' or '-'"},
+        {".hidden", "must not start with '.' or '-'"},
+        {"-rf", "must not start with '.' or '-'"},
+        {std::string("a\0b", 3), "holds no control characters"},
+        {"line\nbreak", "holds no control characters"},
+        {"del\x7f", "holds no control characters"},
+    };
+    for (const auto& c : cases) {
+        if (c.complaint == nullptr) {
+            EXPECT_NO_THROW(checkNamePrefix(c.prefix)) << c.prefix;
+            continue;
+        }
+        try {
+            checkNamePrefix(c.prefix);
+            ADD_FAILURE() << "taken: " << c.prefix;
+        } catch (const std::invalid_argument& error) {
+            EXPECT_NE(std::string(error.what()).find(c.complaint), std::string::npos)
+                << c.prefix << ": " << error.what();
+        }
+    }
+    // A bad prefix makes nothing, not even the directory.
+    GameSetOptions options;
+    options.namePrefix = "../escape";
+    EXPECT_THROW(writeGameSet(options, "none", [](const std::filesystem::path&) {}),
+                 std::invalid_argument);
+    EXPECT_FALSE(std::filesystem::exists(directory() / "none"));
+}
+
 TEST_F(GeneratedGameFileTest, AnUnwritableDirectoryIsReportedByName) {
     writeFile("plain", "x");
     GameSetOptions options;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,62 @@ TEST(SystemDirectories, WhatLiesInThem) {
     for (const auto& c : cases) {
         EXPECT_EQ(isInSystemDirectory(c.path), c.inside) << c.path;
     }
+}
+
+// What every sandbox shows every command, where no game may lie: the system
+// directories, whole, and the /etc entries with what lies in them, compared
+// name by name.
+TEST(SystemDirectories, WhatEverySandboxShows) {
+    const struct {
+        const char* path;
+        const char* place;  // nothing when no sandbox shows it unasked
+    } cases[] = {
+        {"/usr", "/usr"},
+        {"/usr/local/share/glimmo/examples/games/long.txt", "/usr"},
+        {"/usr/share/glimmo/examples/games/long.txt", "/usr"},
+        {"/lib64/ld-linux-x86-64.so.2", "/lib64"},
+        {"/sbin/init", "/sbin"},
+        {"/etc/passwd", "/etc/passwd"},
+        {"/etc/alternatives/awk", "/etc/alternatives"},
+        {"/etc/localtime", "/etc/localtime"},
+        {"/etc/passwd-", nullptr},
+        {"/etc/shadow", nullptr},
+        {"/etc", nullptr},
+        {"/usrlocal/game.txt", nullptr},
+        {"/home/me/usr/game.txt", nullptr},
+        {"/tmp/game.txt", nullptr},
+        {"/", nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* place = alwaysShownPlaceOf(c.path);
+        EXPECT_EQ(place == nullptr ? std::string("nothing") : std::string(place),
+                  c.place == nullptr ? std::string("nothing") : std::string(c.place))
+            << c.path;
+        EXPECT_EQ(isAlwaysShown(c.path), c.place != nullptr) << c.path;
+    }
+}
+
+// Every host path that a sandbox binds or links without being asked (no
+// allowed paths), but for glimmo's own stage, is one that it always shows.
+TEST(SystemDirectories, EveryPlaceBoundUnaskedIsAlwaysShown) {
+    SandboxRequest request = sampleRequest();
+    request.allowedPaths.clear();
+    const SandboxPlace place = samplePlace();
+    const Arguments arguments = bubblewrapArguments(request, place);
+    int bound = 0;
+    for (std::size_t i = 0; i + 2 < arguments.size() && arguments[i] != "--"; ++i) {
+        const std::string& option = arguments[i];
+        if (option == "--ro-bind" || option == "--ro-bind-try") {
+            if (arguments[i + 1] != place.stageProgram) {
+                EXPECT_TRUE(isAlwaysShown(arguments[i + 1])) << arguments[i + 1];
+                ++bound;
+            }
+        } else if (option == "--symlink") {
+            EXPECT_TRUE(isAlwaysShown(arguments[i + 2])) << arguments[i + 2];
+            ++bound;
+        }
+    }
+    EXPECT_GE(bound, 1 + static_cast<int>(std::size(kEtcEntries)));
 }
 
 }  // namespace

@@ -132,6 +132,32 @@ TEST_F(ArenaRefusalTest, LayoutsThatWouldFailEveryGameOrShowPlayersTheGamesStart
     }
 }
 
+// Every sandbox shows the system directories and a few files of /etc to every
+// player: a game there (an installed example game, say) is refused by its
+// place, links resolved, before any game file is read. Without --sandbox the
+// same files are only not games.
+TEST_F(ArenaRefusalTest, GamesWhereEverySandboxShowsThemStartNothing) {
+    const std::string shell = fs::canonical("/bin/sh").string();
+    fs::create_symlink("/bin/sh", root() + "/sneaky.txt");
+    const std::string sneaky = fs::canonical(root()).string() + "/sneaky.txt";
+    const std::vector<Refusal> refusals = {
+        {"an /etc entry",
+         {"--sandbox", "--games", "/etc/passwd"},
+         "glimmo arena: game /etc/passwd is /etc/passwd, which the sandbox shows to every player "
+         "(keep the games elsewhere: copy them, or make fresh ones with glimmo gen)\n"},
+        {"a link into /usr",
+         {"--sandbox", "--games", "sneaky.txt"},
+         "glimmo arena: game " + sneaky + " (that is " + shell +
+             ") lies under /usr, which the "
+             "sandbox shows to every player"},
+        {"no sandbox", {"--games", "/etc/passwd"}, "not a valid game file: /etc/passwd: "},
+    };
+    for (const auto& refusal : refusals) {
+        expectRefused(refusal);
+        EXPECT_FALSE(fs::exists(root() + "/arena-out")) << refusal.name;
+    }
+}
+
 TEST_F(ArenaRefusalTest, ReportRefusesWhatIsNotAnArena) {
     fs::create_directories(root() + "/empty");
     writeFile(root() + "/bad/results.csv", "");

@@ -47,6 +47,20 @@ TEST_F(GenCliTest, ASetGoesIntoTheDirectoryOneLinePerFile) {
     EXPECT_NE(readFile(stem + "1.txt"), readFile(stem + "2.txt"));
 }
 
+// With a name prefix the seed shows nowhere in the names: the same games as
+// the set without it, named P-1.txt to P-N.txt.
+TEST_F(GenCliTest, ANamePrefixHidesTheSeedFromTheNames) {
+    const JudgeRun run = gen({"--seed", "18446744073709551615", "--count", "3", "--refill-length",
+                              "8-40", "--crlf", "--out", "cup", "--name-prefix", "round"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "cup/round-1.txt\ncup/round-2.txt\ncup/round-3.txt\n");
+    EXPECT_EQ(readFile("cup/round-3.txt"), readFile(kGolden + "/game-18446744073709551615-3.txt"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory() / "cup"),
+                            std::filesystem::directory_iterator()),
+              3);
+}
+
 TEST_F(GenCliTest, ADrawnSeedIsPrintedAndMakesTheSameGameAgain) {
     const JudgeRun first = gen({"--refill-length", "8-12"});
     ASSERT_EQ(first.exitStatus, 0);
@@ -78,6 +92,16 @@ TEST_F(GenCliTest, BadOptionsGiveOneLineAndStatus2) {
         {{"--refill-length", "8-"}, "a refill length is L or MIN-MAX"},
         {{"--bogus"}, "--bogus"},
         {{"--seed", "1", "--out", "plain/sub"}, "cannot create directory 'plain/sub'"},
+        {{"--name-prefix", "round"}, "--name-prefix is allowed only with --out"},
+        {{"--out", "made", "--name-prefix", ""},
+         "glimmo gen: --name-prefix: '' is not allowed: a name prefix must not be empty. See "
+         "'glimmo gen --help'."},
+        {{"--out", "made", "--name-prefix", "a/b"},
+         "glimmo gen: --name-prefix: a/b is not allowed: a name prefix is a file name and holds "
+         "no '/'. See 'glimmo gen --help'."},
+        {{"--out", "made", "--name-prefix", ".x"}, "must not start with '.' or '-'"},
+        {{"--out", "made", "--name-prefix", "-x"}, "must not start with '.' or '-'"},
+        {{"--out", "made", "--name-prefix", "a\tb"}, "holds no control characters"},
     };
     for (const Case& c : cases) {
         const JudgeRun run = gen(c.options);
@@ -86,6 +110,7 @@ TEST_F(GenCliTest, BadOptionsGiveOneLineAndStatus2) {
         EXPECT_NE(run.err.find(c.inError), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     }
+    EXPECT_FALSE(std::filesystem::exists(directory() / "made"));
 }
 
 // The games' names that cannot be printed are a failure, as the one game that

@@ -215,6 +215,69 @@ TEST_F(PerGameSandbox, KilledSandboxEndsEverything) {
         << processesHolding(token()).front();
 }
 
+// The channels' directories in $TMPDIR.
+std::vector<std::string> channelDirectories(const std::string& temporary) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(temporary)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("glimmo-channel-", 0) == 0 && entry.is_directory() && !entry.is_symlink()) {
+            found.push_back(name);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// glimmo killed outright cannot remove its control channel's directory; the
+// next per-game sandbox does, but neither the directory of a sandbox still
+// playing nor anything else in $TMPDIR.
+TEST_F(PerGameSandbox, AKilledSandboxsChannelIsRemovedByTheNext) {
+    writeFile(channels() + "/glimmo-channel-plainf", "mine\n");
+    fs::create_directory(directory() / "elsewhere");
+    fs::create_directory_symlink(directory() / "elsewhere", channels() + "/glimmo-channel-linked");
+    fs::create_directory(channels() + "/notes");
+    const auto busy = [&] {
+        return commandLine(kLongGame, 1000, {"sh", kPlayers + "/busy.sh", token(), kFairPlayer});
+    };
+    const auto playing = [&](pid_t glimmo) {
+        return waitUntil([&] {
+            return descendantStartingWith(glimmo, "sh -c sleep 60 " + token() + "-session")
+                .has_value();
+        });
+    };
+    const pid_t killed = start(busy());
+    ASSERT_TRUE(playing(killed));
+    ::kill(killed, SIGKILL);
+    process::wait(killed);
+    const std::vector<std::string> left = channelDirectories(channels());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(fs::is_socket(channels() + "/" + left[0] + "/channel"));
+
+    const pid_t living = start(busy());
+    ASSERT_TRUE(playing(living));
+    const std::vector<std::string> live = channelDirectories(channels());
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_NE(live[0], left[0]);
+    // A whole game beside it, in a directory of its own: its own channel goes,
+    // the live one stays.
+    fs::create_directory(directory() / "beside");
+    const JudgeRun run =
+        runProgram("", GLIMMO_PATH, commandLine(kShortGame, 3, {"sh", kFairPlayer}),
+                   (directory() / "beside").string(), directory().string());
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_FALSE(process::tryWait(living).has_value()) << "the live game ended";
+    EXPECT_EQ(channelDirectories(channels()), live);
+    EXPECT_EQ(readFile(channels() + "/glimmo-channel-plainf"), "mine\n");
+    EXPECT_TRUE(fs::is_symlink(channels() + "/glimmo-channel-linked"));
+    EXPECT_TRUE(fs::is_directory(directory() / "elsewhere"));
+    EXPECT_TRUE(fs::is_directory(channels() + "/notes"));
+
+    ::kill(living, SIGKILL);
+    process::wait(living);
+    EXPECT_TRUE(waitUntil([&] { return processesHolding(token()).empty(); }))
+        << processesHolding(token()).front();
+}
+
 // The client or the server killed at a random moment of a game: whatever the
 // moment, the game ends as the judge's rules say (its record and summary pass
 // the audit; a server killed before it served refuses the game), nothing of
