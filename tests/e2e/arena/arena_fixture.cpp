@@ -70,6 +70,17 @@ bool ArenaTest::runAsNobody() {
     return true;
 }
 
+std::string ArenaTest::whyNoSandbox() const {
+    if (!std::string(GLIMMO_EMULATOR).empty()) {
+        return "the sandbox is tested with native programs only";
+    }
+    if (GLIMMO_SANITIZED_PROGRAMS) {
+        return "a sanitized player cannot start under the sandbox's memory limit";
+    }
+    const auto probe = glimmo({"sandbox", "--", "true"});
+    return probe.exitStatus == 0 ? "" : "glimmo sandbox cannot run here: " + probe.err;
+}
+
 std::vector<std::string> ArenaTest::glimmoCommand() const {
     std::vector<std::string> command;
     if (asNobody_) {

@@ -57,6 +57,11 @@ protected:
     // From here on the scratch directory is nobody's and glimmo runs as nobody.
     // False (nothing changed) where this test does not run as root.
     bool runAsNobody();
+    // Why glimmo sandbox cannot be tested here; "" when it can. It is tested
+    // with native, unsanitized programs only (the sandbox runs the machine's
+    // own programs, and AddressSanitizer reserves terabytes of address space
+    // for its shadow memory, which no sandbox memory limit lets a player do).
+    std::string whyNoSandbox() const;
     // Copies the named game files (of examples/games or tests/e2e/games) into
     // the directory `games` and returns its path.
     std::string gamesDirectory(const std::vector<std::string>& files) const;

@@ -19,22 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ArenaSandboxTest : public ArenaTest {
-protected:
-    // Why the sandbox cannot be tested here; "" when it can.
-    std::string whyNoSandbox() {
-        if (!std::string(GLIMMO_EMULATOR).empty()) {
-            return "the sandbox is tested with native programs only";
-        }
-        if (GLIMMO_SANITIZED_PROGRAMS) {
-            // AddressSanitizer reserves terabytes of address space for its shadow
-            // memory, which no sandbox memory limit lets a player do.
-            return "a sanitized player cannot start under the sandbox's memory limit";
-        }
-        const auto probe = glimmo({"sandbox", "--", "true"});
-        return probe.exitStatus == 0 ? "" : "glimmo sandbox cannot run here: " + probe.err;
-    }
-};
+using ArenaSandboxTest = ArenaTest;
 
 TEST_F(ArenaSandboxTest, SandboxedPlayersPlayAsWithoutTheSandbox) {
     if (const std::string why = whyNoSandbox(); !why.empty()) {
