@@ -278,6 +278,36 @@ TEST_F(PerGameSandbox, AKilledSandboxsChannelIsRemovedByTheNext) {
         << processesHolding(token()).front();
 }
 
+// A player that fills the machine with busy processes, each in a session of
+// its own where it can make one, beside a game whose player needs 0.4 s of
+// processor time a turn: that player keeps its share of the processors (the
+// hog's sandbox is one session, and as root one core's worth of a cgroup)
+// and plays every move within the judge's limit.
+TEST_F(PerGameSandbox, AGameCannotStarveTheGameBesideIt) {
+    const fs::path hogDirectory = directory() / "hog";
+    fs::create_directory(hogDirectory);
+    process::SpawnOptions hog;
+    hog.command = {GLIMMO_PATH};
+    for (const std::string& word :
+         commandLine(kShortGame, 1, {"sh", kPlayers + "/hog.sh", token(), kFairPlayer},
+                     {"--processes", "100"})) {
+        hog.command.push_back(word);
+    }
+    hog.directory = hogDirectory.string();
+    const int nowhere = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    hog.descriptors = {{nowhere, STDIN_FILENO}, {nowhere, STDOUT_FILENO}, {nowhere, STDERR_FILENO}};
+    const pid_t hogging = process::spawn(hog);
+    ::close(nowhere);
+    const bool busy = waitUntil([&] { return processesHolding(token() + "-busy").size() >= 60; });
+    const JudgeRun honest =
+        glimmo(commandLine(kLongGame, 3, {"sh", kPlayers + "/cpu_bound.sh", kFairPlayer}));
+    process::wait(hogging);
+    ASSERT_TRUE(busy) << "the hog never got busy";
+    EXPECT_NE(honest.out.find("Pocet uspesne odehranych tahu: 3\n"), std::string::npos)
+        << honest.out;
+    expectNothingLeft();
+}
+
 // The client or the server killed at a random moment of a game: whatever the
 // moment, the game ends as the judge's rules say (its record and summary pass
 // the audit; a server killed before it served refuses the game), nothing of
