@@ -146,7 +146,10 @@ bool removeTree(const std::string& path) {
     }
     const FileDescriptor parent(
         open(above.empty() ? "." : above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return parent.valid() && removeTree(parent.get(), leaf.string());
+    if (!parent.valid()) {
+        return errno == ENOENT;  // nothing there to remove
+    }
+    return removeTree(parent.get(), leaf.string());
 }
 
 }  // namespace glimmo::sandbox

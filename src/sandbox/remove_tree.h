@@ -16,7 +16,8 @@ bool removeTree(int parent, const std::string& name);
 
 // The same for a path, relative to the current directory or absolute; its
 // last component is what is removed (the components before it are followed
-// as usual: they are the caller's, not the player's).
+// as usual: they are the caller's, not the player's). True as well when the
+// directory that would hold it does not exist.
 bool removeTree(const std::string& path);
 
 }  // namespace glimmo::sandbox

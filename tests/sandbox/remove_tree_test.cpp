@@ -86,6 +86,7 @@ TEST_F(RemoveTreeTest, WhatIsRemovedAndWhatIsNot) {
         std::string path;
     } cases[] = {
         {"missing", [] {}, "missing"},
+        {"missing with what would hold it", [] {}, "none/missing"},
         {"a file", [] { test_support::writeFile("file", "x"); }, "file"},
         {"a link to a directory", [] { fs::create_directory_symlink("outside", "link"); }, "link"},
         {"a directory named with a trailing slash",
