@@ -32,6 +32,7 @@
 #include "audit/audit.h"
 #include "files/file_names.h"
 #include "process/wait.h"
+#include "sandbox/remove_tree.h"
 #include "texts/judge_texts.h"
 
 namespace glimmo::arena {
@@ -94,6 +95,14 @@ std::string differenceOf(const ArenaPlan& mine, const ArenaPlan& theirs) {
         }
     }
     return "its games differ";
+}
+
+// Removes a directory a player may have written in, with all it holds: at any
+// depth with a bounded number of descriptors, never through a link.
+void removeDirectory(const fs::path& directory) {
+    if (!sandbox::removeTree(directory.string())) {
+        throw ArenaError("cannot remove " + directory.string() + ": " + std::strerror(errno));
+    }
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) {
@@ -363,9 +372,10 @@ private:
         const Player& player = plan_.players[pair.player];
         const Game& game = plan_.games[pair.game];
         const fs::path directory = gameRunDirectory(options_.directory, player.name, game.name);
-        fs::remove_all(directory);
+        // A player's leftovers: however deep, never through a link.
+        removeDirectory(directory);
         fs::create_directories(directory);
-        fs::remove_all(keptOutputDirectory(pair));
+        removeDirectory(keptOutputDirectory(pair));
         const int opened = openRunDirectory(directory.string());
         if (opened < 0) {
             throw ArenaError("cannot open " + directory.string() + ": " + std::strerror(errno));

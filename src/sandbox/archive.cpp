@@ -1,5 +1,7 @@
 #include "sandbox/archive.h"
 
+#include <algorithm>
+
 namespace glimmo::sandbox {
 
 namespace {
@@ -60,6 +62,11 @@ bool isSafePath(std::string_view path) {
         }
         start = slash + 1;
     }
+}
+
+std::size_t depthOf(std::string_view path) {
+    return path.empty() ? 0
+                        : static_cast<std::size_t>(std::count(path.begin(), path.end(), '/')) + 1;
 }
 
 std::optional<FixedHeader> decodeFixedHeader(const unsigned char (&bytes)[kFixedHeaderBytes],

@@ -32,6 +32,9 @@ inline constexpr std::size_t kMaxPathBytes = 4096;
 inline constexpr std::size_t kMaxNameBytes = 255;
 // The most entries a working directory may hold to be copied.
 inline constexpr std::size_t kMaxEntries = 65536;
+// The most components a path copied in or back may have: what lies deeper is
+// left out, so that a walk of the tree holds a bounded number of descriptors.
+inline constexpr std::size_t kMaxDepth = 64;
 
 // The header as written, path included.
 std::string encodeHeader(const EntryHeader& header);
@@ -39,6 +42,9 @@ std::string encodeHeader(const EntryHeader& header);
 // A relative path of non-empty components, none of them "." or "..", no NUL,
 // within the length bounds.
 bool isSafePath(std::string_view path);
+
+// The number of components of a relative path.
+std::size_t depthOf(std::string_view path);
 
 // The kind, path length and size from the fixed part of a header; nothing
 // when the kind is unknown, the path length out of bounds or the size beyond

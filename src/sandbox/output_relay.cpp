@@ -26,7 +26,12 @@ bool relayOnce(RelayedPipe& pipe) {
         return false;
     }
     const std::string_view bytes(buffer, static_cast<std::size_t>(count));
-    if (pipe.to >= 0) {
+    if (pipe.consume) {
+        if (!pipe.consume(bytes)) {
+            *pipe.owner = FileDescriptor();
+            return false;
+        }
+    } else if (pipe.to >= 0) {
         process::writeAll(pipe.to, bytes);
     } else if (pipe.kept.size() + bytes.size() <= pipe.maxKept) {
         pipe.kept += bytes;
@@ -43,6 +48,14 @@ RelayedPipe relayedPipe(int from, int to, std::uint64_t maxKept) {
     pipe.from = from;
     pipe.to = to;
     pipe.maxKept = maxKept;
+    return pipe;
+}
+
+RelayedPipe consumedPipe(FileDescriptor& from, std::function<bool(std::string_view)> consume) {
+    RelayedPipe pipe;
+    pipe.from = from.get();
+    pipe.consume = std::move(consume);
+    pipe.owner = &from;
     return pipe;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 
 // Reading several pipes at once until every writer has closed them: each is
-// either passed on to a descriptor of this process, in order and without
-// loss, or kept, up to a bound.
+// passed on to a descriptor of this process, in order and without loss, kept,
+// up to a bound, or handed piece by piece to a consumer.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "sandbox/file_descriptors.h"
 
 namespace glimmo::sandbox {
 
@@ -16,11 +20,19 @@ struct RelayedPipe {
     std::uint64_t maxKept = 0;
     std::string kept;
     bool overflowed = false;  // more came than may be kept; the rest was dropped
+    // When set, it takes the bytes instead, as they come; once it refuses
+    // them (it wants no more), `owner`, the pipe's descriptor, is closed, so
+    // that its writer fails instead of waiting for a reader.
+    std::function<bool(std::string_view)> consume;
+    FileDescriptor* owner = nullptr;
 };
 
 // A pipe read from `from`, passed on to `to`, or kept up to `maxKept` bytes
 // when `to` is -1.
 RelayedPipe relayedPipe(int from, int to, std::uint64_t maxKept);
+
+// A pipe read from `from` and handed to `consume`.
+RelayedPipe consumedPipe(FileDescriptor& from, std::function<bool(std::string_view)> consume);
 
 // Returns once all of `pipes` have reached their end; closes none of them.
 // What cannot be passed on (the reader went away) is dropped.

@@ -13,6 +13,7 @@
 
 #include "process/spawn.h"
 #include "process/wait.h"
+#include "sandbox/change_applier.h"
 #include "sandbox/channel_socket.h"
 #include "sandbox/limited_command.h"
 #include "sandbox/output_relay.h"
@@ -24,8 +25,8 @@ namespace glimmo::sandbox {
 namespace {
 
 // How long the stage may take, once the game is over, to end what is left
-// and write the changes back before the sandbox is killed (and nothing is
-// copied back).
+// and write the changes back before the sandbox is killed (and nothing more
+// is copied back: see runPerGame).
 constexpr std::chrono::seconds kStageEndBound{30};
 
 // The signals this process waits for instead of acting on them, blocked in
@@ -159,8 +160,17 @@ int runPerGame(const PerGameRequest& request) {
     std::thread feeder([&sandbox] { sandbox->copy().writeArchive(sandbox->archiveIn.get()); });
     RelayedPipe errors = relayedPipe(sandbox->errors.get(), STDERR_FILENO, 0);
     RelayedPipe status = relayedPipe(sandbox->status.get(), -1, kMaxStatusBytes);
-    RelayedPipe changes =
-        relayedPipe(sandbox->changes.get(), -1, sandbox->copy().maxArchiveBytes());
+    // The changes are applied while they come, with a bounded buffer, so
+    // that a sandbox killed for taking too long to end cannot keep them all
+    // back as it could while the whole answer was held first: what it sent
+    // whole before it was killed is applied (each entry only once what
+    // follows it is read well, so never the one it was cut off in), and the
+    // rest is not. Only the stage writes on this pipe, once every process of
+    // the player is gone, so what comes before the kill is the stage's own
+    // account of the finished game.
+    ChangeApplier applier(sandbox->copy(), sayOnStandardError);
+    RelayedPipe changes = consumedPipe(
+        sandbox->changes, [&applier](std::string_view bytes) { return applier.take(bytes); });
     std::thread relay([&] { relayUntilClosed({&errors, &status, &changes}); });
 
     const bool serves = stageServes(sandbox->output.get());
@@ -180,8 +190,12 @@ int runPerGame(const PerGameRequest& request) {
                    ? "its stage could not start (see its message above)"
                    : "bubblewrap could not set it up (see its message above)");
     }
-    if (endedByItself && !changes.overflowed) {
-        sandbox->copy().applyChanges(changes.kept);
+    if (endedByItself) {
+        applier.finish();
+    } else {
+        sayOnStandardError(
+            "the sandbox took too long to end and was killed; the copy-back "
+            "stopped where it was");
     }
     return programStatus;
 }

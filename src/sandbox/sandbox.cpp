@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "process/wait.h"
+#include "sandbox/change_applier.h"
 #include "sandbox/output_relay.h"
 #include "sandbox/sandbox_start.h"
 
@@ -23,8 +24,10 @@ int runSandboxed(const SandboxRequest& request) {
     RelayedPipe out = relayedPipe(sandbox->output.get(), STDOUT_FILENO, 0);
     RelayedPipe errors = relayedPipe(sandbox->errors.get(), STDERR_FILENO, 0);
     RelayedPipe status = relayedPipe(sandbox->status.get(), -1, kMaxStatusBytes);
-    RelayedPipe changes =
-        relayedPipe(sandbox->changes.get(), -1, sandbox->copy().maxArchiveBytes());
+    // The changes are applied while they come, with a bounded buffer.
+    ChangeApplier applier(sandbox->copy(), sayOnStandardError);
+    RelayedPipe changes = consumedPipe(
+        sandbox->changes, [&applier](std::string_view bytes) { return applier.take(bytes); });
     relayUntilClosed({&out, &errors, &status, &changes});
     const int waitStatus = process::wait(sandbox->bubblewrap());
     feeder.join();
@@ -32,9 +35,7 @@ int runSandboxed(const SandboxRequest& request) {
     if (!bubblewrapSetUp(status.kept)) {
         refuse("bubblewrap could not set it up (see its message above)");
     }
-    if (!changes.overflowed) {
-        sandbox->copy().applyChanges(changes.kept);
-    }
+    applier.finish();
     return process::shellStatus(waitStatus);
 }
 

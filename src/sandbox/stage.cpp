@@ -21,6 +21,7 @@
 #include "sandbox/archive.h"
 #include "sandbox/file_descriptors.h"
 #include "sandbox/limited_command.h"
+#include "sandbox/readable_name.h"
 #include "sandbox/sandbox.h"
 #include "sandbox/stage_setup.h"
 #include "sandbox/turn_server.h"
@@ -138,9 +139,15 @@ bool isUnchanged(const CopiedFiles& copied, const std::string& path, const struc
            status.st_mtim.tv_nsec == kCopiedInTime.tv_nsec;
 }
 
+// Writes the changes of the working directory, as the host is to apply them:
+// to kMaxDepth components (the walk holds a descriptor per level) and files
+// of at most the disk limit together (a sparse file takes no room here but
+// its whole size there); what is left out is said in a line each. The host
+// checks all of it again.
 class ChangeWriter {
 public:
-    ChangeWriter(int to, const CopiedFiles& copied) : to_(to), copied_(copied) {}
+    ChangeWriter(int to, const CopiedFiles& copied, std::uint64_t diskBytes)
+        : to_(to), copied_(copied), diskBytes_(diskBytes) {}
 
     bool writeRemovals(int root) {
         for (const auto& [path, file] : copied_) {
@@ -158,18 +165,19 @@ public:
         return true;
     }
 
-    bool writeChanges(int directory, const std::string& prefix) {
+    // `depth`: the components of the paths of the entries in `directory`.
+    bool writeChanges(int directory, const std::string& prefix, std::size_t depth) {
         for (const std::string& name : namesIn(directory)) {
             const std::string path = prefix + name;
             struct stat status {};
-            if (entries_ >= kMaxEntries || !isSafePath(path) ||
+            if (atDiskLimit_ || entries_ >= kMaxEntries || !isSafePath(path) ||
                 fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
                 continue;
             }
             if (S_ISDIR(status.st_mode)) {
                 const FileDescriptor inner = openDirectoryAt(directory, name.c_str());
                 if (inner.valid() && (!write({EntryKind::kDirectory, path, 0}) ||
-                                      !writeChanges(inner.get(), path + "/"))) {
+                                      !writeInner(inner.get(), path, depth))) {
                     return false;
                 }
             } else if (S_ISREG(status.st_mode) && !isUnchanged(copied_, path, status) &&
@@ -183,6 +191,18 @@ public:
     bool finish() { return process::writeAll(to_, encodeHeader({EntryKind::kEnd, "", 0})); }
 
 private:
+    bool writeInner(int inner, const std::string& path, std::size_t depth) {
+        if (depth < kMaxDepth) {
+            return writeChanges(inner, path + "/", depth + 1);
+        }
+        if (!deeperSaid_ && !namesIn(inner).empty()) {
+            deeperSaid_ = true;
+            sayFromTheSandbox("not copied back: what lies deeper than " +
+                              std::to_string(kMaxDepth) + " levels");
+        }
+        return true;
+    }
+
     bool write(const EntryHeader& header) {
         ++entries_;
         return process::writeAll(to_, encodeHeader(header));
@@ -196,13 +216,28 @@ private:
         }
         const bool executable = (status.st_mode & S_IXUSR) != 0;
         const auto size = static_cast<std::uint64_t>(status.st_size);
+        // The host writes no file whose name it cannot show; it does not count.
+        if (isReadableName(path)) {
+            if (size > diskBytes_ - fileBytes_) {
+                atDiskLimit_ = true;
+                sayFromTheSandbox("the copy-back stopped at the disk limit (" +
+                                  std::to_string(diskBytes_ / (1024 * 1024)) +
+                                  " MiB); the rest was not copied back");
+                return true;
+            }
+            fileBytes_ += size;
+        }
         return write({executable ? EntryKind::kExecutable : EntryKind::kFile, path, size}) &&
                copyBytes(file.get(), to_, size);
     }
 
     int to_;
     const CopiedFiles& copied_;
+    std::uint64_t diskBytes_;
+    std::uint64_t fileBytes_ = 0;
     std::size_t entries_ = 0;
+    bool atDiskLimit_ = false;
+    bool deeperSaid_ = false;
 };
 
 }  // namespace
@@ -265,9 +300,9 @@ int runStage(const std::vector<std::string>& arguments) {
     endEveryOtherProcess();
 
     const FileDescriptor root(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    ChangeWriter changes(kArchiveOutDescriptor, copied);
+    ChangeWriter changes(kArchiveOutDescriptor, copied, limits.diskBytes);
     if (!root.valid() || !changes.writeRemovals(root.get()) ||
-        !changes.writeChanges(root.get(), "") || !changes.finish()) {
+        !changes.writeChanges(root.get(), "", 1) || !changes.finish()) {
         sayFromTheSandbox("cannot copy the working directory back");
     }
     close(kArchiveOutDescriptor);

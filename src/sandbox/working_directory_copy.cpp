@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "process/all_bytes.h"
+#include "sandbox/change_applier.h"
 #include "sandbox/file_descriptors.h"
 
 namespace glimmo::sandbox {
@@ -27,14 +28,16 @@ std::optional<WorkingDirectoryCopy> WorkingDirectoryCopy::scan(
     std::string& why) {
     WorkingDirectoryCopy copy(directory, std::move(privateNames), maxBytes);
     std::uint64_t total = 0;
-    if (!copy.listDirectory(directory, "", total, why)) {
+    if (!copy.listDirectory(directory, "", 1, total, why)) {
         return std::nullopt;
     }
     return copy;
 }
 
+// `depth`: the components of the paths of the entries in `directory`.
 bool WorkingDirectoryCopy::listDirectory(int directory, const std::string& prefix,
-                                         std::uint64_t& total, std::string& why) {
+                                         std::size_t depth, std::uint64_t& total,
+                                         std::string& why) {
     for (const std::string& name : namesIn(directory)) {
         const std::string path = prefix + name;
         if (isPrivate(path) || !isSafePath(path)) {
@@ -50,7 +53,8 @@ bool WorkingDirectoryCopy::listDirectory(int directory, const std::string& prefi
                 continue;
             }
             entries_.push_back({EntryKind::kDirectory, path});
-            if (!listDirectory(inner.get(), path + "/", total, why)) {
+            if (depth < kMaxDepth &&
+                !listDirectory(inner.get(), path + "/", depth + 1, total, why)) {
                 return false;
             }
         } else if (S_ISREG(status.st_mode)) {
@@ -99,68 +103,11 @@ bool WorkingDirectoryCopy::writeArchive(int descriptor) const {
     return process::writeAll(descriptor, encodeHeader({EntryKind::kEnd, "", 0}));
 }
 
-std::uint64_t WorkingDirectoryCopy::maxArchiveBytes() const {
-    return maxBytes_ + kMaxEntries * (kFixedHeaderBytes + kMaxPathBytes);
-}
-
-bool WorkingDirectoryCopy::applyChanges(std::string_view archive) const {
-    std::vector<std::pair<EntryHeader, std::string_view>> entries;
-    for (;;) {
-        std::string_view bytes;
-        auto entry = takeEntry(archive, bytes, maxBytes_);
-        if (!entry || entries.size() > kMaxEntries) {
-            return false;
-        }
-        if (entry->kind == EntryKind::kEnd) {
-            if (!archive.empty()) {
-                return false;
-            }
-            break;
-        }
-        entries.emplace_back(std::move(*entry), bytes);
-    }
-    for (const auto& [entry, bytes] : entries) {
-        if (!isPrivate(entry.path)) {
-            applyEntry(entry, bytes);
-        }
-    }
-    return true;
-}
-
-void WorkingDirectoryCopy::applyEntry(const EntryHeader& entry, std::string_view bytes) const {
-    std::string leaf;
-    const FileDescriptor parent = openParentOf(directory_, entry.path, leaf);
-    if (!parent.valid()) {
-        return;
-    }
-    switch (entry.kind) {
-        case EntryKind::kDirectory:
-            mkdirat(parent.get(), leaf.c_str(), 0755);
-            return;
-        case EntryKind::kRemoval: {
-            struct stat status {};
-            if (copiedFiles_.count(entry.path) != 0 &&
-                fstatat(parent.get(), leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(status.st_mode)) {
-                unlinkat(parent.get(), leaf.c_str(), 0);
-            }
-            return;
-        }
-        case EntryKind::kFile:
-        case EntryKind::kExecutable: {
-            const mode_t mode = entry.kind == EntryKind::kExecutable ? 0755 : 0644;
-            const FileDescriptor file = openRegularForWriting(parent.get(), leaf.c_str(), mode);
-            struct stat status {};
-            if (file.valid() && process::writeAll(file.get(), bytes) &&
-                fstat(file.get(), &status) == 0 &&
-                ((status.st_mode & kExecutableBits) != 0) != (mode == 0755)) {
-                fchmod(file.get(), (status.st_mode & 07777) ^ kExecutableBits);
-            }
-            return;
-        }
-        case EntryKind::kEnd:
-            return;
-    }
+bool WorkingDirectoryCopy::applyChanges(std::string_view archive,
+                                        const std::function<void(const std::string&)>& say) const {
+    ChangeApplier applier(*this, say);
+    applier.take(archive);
+    return applier.finish();
 }
 
 }  // namespace glimmo::sandbox

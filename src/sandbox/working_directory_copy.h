@@ -4,9 +4,12 @@
 // tmpfs of bounded size: what is copied in before the command runs, and the
 // changes copied back after it. Only regular files and directories travel;
 // links, FIFOs, sockets and devices on the host are neither read nor touched,
-// and the private names at the top are neither copied in nor changed.
+// and the private names at the top are neither copied in nor changed. What
+// lies deeper than kMaxDepth components is not copied in, so that the walk
+// holds at most that many descriptors.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,15 +33,18 @@ public:
     // could not be written whole.
     bool writeArchive(int descriptor) const;
 
-    // Applies the changes in `archive`, the sandbox's answer: nothing when it
-    // is malformed, otherwise each entry in turn, those under a private name
-    // left out, a removal only of a file that was copied in and is still a
-    // regular file. False when nothing was applied.
-    bool applyChanges(std::string_view archive) const;
+    // Applies the changes in `archive`, the sandbox's whole answer, as a
+    // ChangeApplier does with an answer that arrives piece by piece; says
+    // what it leaves out with `say`. True when the answer was well formed and
+    // nothing stopped the copy back.
+    bool applyChanges(std::string_view archive,
+                      const std::function<void(const std::string&)>& say) const;
 
-    // The most bytes an answer may take: the files, bounded like the
-    // directory, and the headers of a bounded number of entries.
-    std::uint64_t maxArchiveBytes() const;
+    // What a ChangeApplier applies to.
+    int directory() const { return directory_; }
+    std::uint64_t maxBytes() const { return maxBytes_; }
+    bool isPrivate(std::string_view path) const;
+    bool wasCopiedIn(const std::string& path) const { return copiedFiles_.count(path) != 0; }
 
 private:
     struct Entry {
@@ -50,10 +56,8 @@ private:
                          std::uint64_t maxBytes)
         : directory_(directory), privateNames_(std::move(privateNames)), maxBytes_(maxBytes) {}
 
-    bool listDirectory(int directory, const std::string& prefix, std::uint64_t& total,
-                       std::string& why);
-    bool isPrivate(std::string_view path) const;
-    void applyEntry(const EntryHeader& entry, std::string_view bytes) const;
+    bool listDirectory(int directory, const std::string& prefix, std::size_t depth,
+                       std::uint64_t& total, std::string& why);
 
     int directory_;
     std::vector<std::string> privateNames_;

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "sandbox/file_descriptors.h"
 #include "support/scratch_directory.h"
@@ -51,6 +54,14 @@ protected:
         return bytes;
     }
 
+    // Applies `answer`, keeping what is said in said_.
+    bool apply(const WorkingDirectoryCopy& copy, const std::string& answer) {
+        return copy.applyChanges(answer,
+                                 [this](const std::string& line) { said_.push_back(line); });
+    }
+
+    std::vector<std::string> said_;
+
 private:
     FileDescriptor root_;
 };
@@ -87,7 +98,7 @@ TEST_F(WorkingDirectoryCopyTest, HostileChangesGoNowhere) {
         encodeHeader({EntryKind::kDirectory, "new", 0}) + file("new/file", "new\n") +
         encodeHeader({EntryKind::kEnd, "", 0});
     writeFile("work/never_copied", "made by the host meanwhile\n");
-    ASSERT_TRUE(copy->applyChanges(answer));
+    ASSERT_TRUE(apply(*copy, answer));
     EXPECT_EQ(readFile("outside/target"), "outside\n");
     EXPECT_EQ(readFile("work/record"), "record\n");
     EXPECT_TRUE(fs::is_symlink("work/file_link"));
@@ -103,9 +114,43 @@ TEST_F(WorkingDirectoryCopyTest, MalformedAnswerAppliesNothing) {
     const std::string change = encodeHeader({EntryKind::kFile, "copied", 4}) + "bad\n";
     for (const std::string& answer :
          {change, change + "trailing", change + encodeHeader({EntryKind::kEnd, "", 0}) + "x"}) {
-        EXPECT_FALSE(copy->applyChanges(answer));
+        EXPECT_FALSE(apply(*copy, answer));
         EXPECT_EQ(readFile("work/copied"), "copied\n");
     }
+}
+
+// A chain of directories deeper than a process may hold descriptors is
+// copied in to kMaxDepth components, the walk holding a bounded number.
+TEST_F(WorkingDirectoryCopyTest, DeepChainCopiedInToTheDepthBound) {
+    std::string path = "work";
+    for (int level = 1; level <= 200; ++level) {
+        path += "/d";
+        fs::create_directory(path);
+        writeFile(path + "/level.txt", std::to_string(level + 1));
+    }
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 100;
+    setrlimit(RLIMIT_NOFILE, &lowered);
+    const auto copy = scan();
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(copy);
+    std::string archive = archiveOf(*copy);
+    std::size_t deepest = 0;
+    std::size_t entries = 0;
+    for (std::string_view rest = archive;;) {
+        std::string_view bytes;
+        const auto entry = takeEntry(rest, bytes, 1 << 20);
+        ASSERT_TRUE(entry);
+        if (entry->kind == EntryKind::kEnd) {
+            break;
+        }
+        ++entries;
+        deepest = std::max(deepest, depthOf(entry->path));
+    }
+    EXPECT_EQ(deepest, kMaxDepth);
+    EXPECT_EQ(entries, 1 + 2 * kMaxDepth - 1);  // copied, 64 directories, 63 level files
 }
 
 }  // namespace

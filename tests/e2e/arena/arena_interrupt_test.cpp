@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -93,6 +94,68 @@ TEST_F(ArenaInterruptTest, InterruptedArenaShowsTheTableOfWhatFinished) {
     EXPECT_NE(readFile(root() + "/arena.err").find("2 of the arena's games have no result yet"),
               std::string::npos);
 }
+
+// The soft limit on descriptors, lowered to the common 1024 for the case's
+// length (the programs it starts inherit it).
+class CommonDescriptorLimit {
+public:
+    CommonDescriptorLimit() {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit common = saved_;
+        common.rlim_cur = std::min<rlim_t>(1024, saved_.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &common);
+    }
+    ~CommonDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    CommonDescriptorLimit(const CommonDescriptorLimit&) = delete;
+    CommonDescriptorLimit& operator=(const CommonDescriptorLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+class ArenaResumeOverADeepTree : public ArenaTest, public ::testing::WithParamInterface<bool> {};
+
+// A player left a chain of 1100 directories in its run directory when the
+// arena was stopped; the resume removes it (with a bounded number of
+// descriptors, at the common limit of 1024) and plays the game afresh.
+TEST_P(ArenaResumeOverADeepTree, ResumeRemovesTheChain) {
+    if (GetParam() && !runAsNobody()) {
+        GTEST_SKIP() << "nobody needs root to become";
+    }
+    const std::string marker = root() + "/chain-made";
+    const std::string fair = std::string(GLIMMO_SOURCE_DIR) + "/examples/players/first_scoring.sh";
+    const std::vector<std::string> arguments = {
+        "--games",  gamesDirectory({"example.txt"}),
+        "--moves",  "4",
+        "-j",       "1",
+        "--out",    "out",
+        "--player", "deep=" + testPlayer("deep_chain.sh", marker + " " + fair)};
+    const CommonDescriptorLimit limit;
+    const pid_t stopped = startArena(arguments);
+    for (int i = 0; i < 3000 && !fs::exists(marker); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(fs::exists(marker)) << readFile(root() + "/arena.err");
+    kill(stopped, SIGTERM);
+    EXPECT_EQ(waitForProgram(stopped), 128 + SIGTERM) << readFile(root() + "/arena.err");
+    const fs::path run = fs::path(root()) / "out/runs/deep/example";
+    ASSERT_TRUE(fs::is_directory(run / "d/d/d")) << "the chain was not left";
+
+    const auto resumed = arena(arguments);
+    ASSERT_EQ(resumed.exitStatus, 0) << resumed.err;
+    EXPECT_FALSE(fs::exists(run / "d"));
+    const auto lines = resultsWithoutTimes(root() + "/out");
+    ASSERT_EQ(lines.size(), 1u);
+    // Played afresh to its end, fairly: no error.
+    EXPECT_EQ(lines[0].rfind("deep,example,", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].find(",error,"), std::string::npos) << lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(AsRootAndAsNobody, ArenaResumeOverADeepTree,
+                         ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AsNobody" : "AsRoot";
+                         });
 
 }  // namespace
 }  // namespace glimmo::e2e

@@ -17,6 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -150,10 +151,12 @@ protected:
                                            token_};
         player.insert(player.end(), scriptArguments.begin(), scriptArguments.end());
         std::vector<std::string> line = {GLIMMO_JUDGE_PATH};
+        line.insert(line.begin(), wrapper_.begin(), wrapper_.end());
         if (sandboxed) {
             std::vector<std::string> allowed = {"--allow", (directory() / "player").string()};
             allowed.insert(allowed.end(), options.begin(), options.end());
             line = sandboxedJudge(GetParam(), allowed, judgeArguments, player);
+            line.insert(line.begin(), wrapper_.begin(), wrapper_.end());
         } else {
             line.insert(line.end(), judgeArguments.begin(), judgeArguments.end());
             line.insert(line.end(), player.begin(), player.end());
@@ -168,6 +171,10 @@ protected:
     std::string work() const { return (directory() / "work").string(); }
     std::string inWork(const std::string& name) const { return work() + "/" + name; }
     std::string attempt() const { return readFile(work() + "/attempt.txt"); }
+
+    // A program and its arguments that run the judge's command line (or
+    // glimmo's, for a sandbox for the whole game) in play().
+    std::vector<std::string> wrapper_;
 
 private:
     std::string token_;
@@ -363,6 +370,106 @@ TEST_P(SandboxedPlayers, HonestGameUnchanged) {
     EXPECT_NE(results[0].find("Pocet uspesne odehranych tahu: 12"), std::string::npos)
         << results[0];
     EXPECT_EQ(results[1], results[0]);
+}
+
+// How often `line` shows in `text` as a whole line.
+std::size_t linesEqualTo(const std::string& text, const std::string& line) {
+    std::size_t count = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        count += text.compare(start, end - start, line) == 0;
+        start = end + 1;
+    }
+    return count;
+}
+
+// The bytes of the regular files under `directory`, as their sizes say.
+std::uintmax_t fileBytesUnder(const std::string& directory) {
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+        if (entry.is_regular_file()) {
+            bytes += entry.file_size();
+        }
+    }
+    return bytes;
+}
+
+// Sparse files take no room in the sandbox, but would be written out whole:
+// 255 MiB came back with --disk 16, and glimmo held all of it in memory.
+// Now the copy-back stops at the disk limit, says so once, and glimmo's peak
+// memory (the largest of the processes the judge or glimmo waited for, as
+// /usr/bin/time reports it) stays small.
+TEST_P(SandboxedPlayers, SparseFilesCopiedBackWithinTheDisk) {
+    const std::string peak = (directory() / "peak.txt").string();
+    wrapper_ = {"/usr/bin/time", "-f", "%M", "-o", peak};
+    const JudgeRun sandboxed = play("sparse_files.sh", true, {"--disk", "16"});
+    EXPECT_EQ(attempt(), "made 17\n");
+    EXPECT_LE(fileBytesUnder(work()), std::uintmax_t{16} * 1024 * 1024);
+    EXPECT_EQ(readFile(inWork("sparse0")), std::string(15 * 1024 * 1024, '\0'));
+    EXPECT_EQ(linesEqualTo(sandboxed.err,
+                           "glimmo sandbox: the copy-back stopped at the disk limit "
+                           "(16 MiB); the rest was not copied back"),
+              1u)
+        << sandboxed.err;
+    const long peakKib = std::stol(readFile(peak));
+    EXPECT_GT(peakKib, 0);
+    EXPECT_LT(peakKib, 64 * 1024) << "KiB";
+    // Nothing after the file that would pass the limit comes back: in a
+    // sandbox for each turn, that is vystup.txt, and the move is lost; the
+    // client of a sandbox for the whole game brings the move out itself.
+    EXPECT_NE(
+        sandboxed.out.find(GetParam() == SandboxForm::kPerGame ? kOneMovePlayed : kNoMovePlayed),
+        std::string::npos)
+        << sandboxed.out;
+}
+
+// A chain of 1000 directories comes back to 64 levels (paths of at most 64
+// components), and the rest is said to be left out.
+TEST_P(SandboxedPlayers, DeepChainCopiedBackTo64Levels) {
+    const JudgeRun sandboxed = play("deep_chain.sh", true);
+    EXPECT_EQ(attempt(), "made 1000\n");
+    std::string path = work();
+    for (int level = 1; level <= 63; ++level) {
+        path += "/d";
+        ASSERT_EQ(readFile(path + "/level.txt"), std::to_string(level) + "\n");
+    }
+    EXPECT_TRUE(fs::is_directory(path + "/d"));
+    EXPECT_FALSE(fs::exists(path + "/d/level.txt"));
+    EXPECT_FALSE(fs::exists(path + "/d/d"));
+    EXPECT_EQ(linesEqualTo(sandboxed.err,
+                           "glimmo sandbox: not copied back: what lies deeper than 64 levels"),
+              1u)
+        << sandboxed.err;
+    EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
+}
+
+// Names with an escape sequence, a newline, the byte 0xFF or a tab are not
+// copied back, and each is named with those bytes as \xHH; a plain name
+// beside them is.
+TEST_P(SandboxedPlayers, NamesWithControlBytesNotCopiedBack) {
+    const JudgeRun sandboxed = play("bad_names.sh", true);
+    EXPECT_EQ(attempt(), "written\n");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(work())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"attempt.txt",
+                                               "plain \xc3\xb1"
+                                               "ame.txt",
+                                               "vstup.txt", "vystup.txt", "zaznam.txt"}));
+    EXPECT_EQ(readFile(inWork("plain \xc3\xb1"
+                              "ame.txt")),
+              "plain\n");
+    const std::string said =
+        "glimmo sandbox: not copied back (a name with control bytes or "
+        "invalid UTF-8): ";
+    for (const char* name :
+         {"bad\\x1B[31m.txt", "two\\x0Alines.txt", "byte\\xFF.txt", "tab\\x09directory"}) {
+        EXPECT_EQ(linesEqualTo(sandboxed.err, said + name), 1u) << name << "\n" << sandboxed.err;
+    }
+    EXPECT_EQ(sandboxed.err.find("inside.txt"), std::string::npos) << sandboxed.err;
+    EXPECT_NE(sandboxed.out.find(kOneMovePlayed), std::string::npos) << sandboxed.out;
 }
 
 // A listening Unix socket at `path`, closed when the test ends.
