@@ -294,11 +294,17 @@ TEST_F(PerGameSandbox, AGameCannotStarveTheGameBesideIt) {
         hog.command.push_back(word);
     }
     hog.directory = hogDirectory.string();
+    // In a session of its own, as an arena's judge would be: without root the
+    // hog's processes then share the processors as one session, apart from
+    // this test's own, which watches them.
+    hog.beforeExec = [] { return ::setsid() >= 0; };
+    hog.beforeExecStep = "making its session";
     const int nowhere = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     hog.descriptors = {{nowhere, STDIN_FILENO}, {nowhere, STDOUT_FILENO}, {nowhere, STDERR_FILENO}};
     const pid_t hogging = process::spawn(hog);
     ::close(nowhere);
-    const bool busy = waitUntil([&] { return processesHolding(token() + "-busy").size() >= 60; });
+    const bool busy =
+        waitUntil([&] { return processesHolding(token() + "-busy").size() >= 60; }, 2000);
     const JudgeRun honest =
         glimmo(commandLine(kLongGame, 3, {"sh", kPlayers + "/cpu_bound.sh", kFairPlayer}));
     process::wait(hogging);

@@ -6,6 +6,7 @@
 # limit.) Usage: sh memory_together.sh TOKEN
 python3 -S -I - >attempt.txt 2>/dev/null <<'PYTHON'
 import os
+import time
 release, released = os.pipe()
 def start(mib):
     reader, writer = os.pipe()
@@ -22,12 +23,18 @@ def start(mib):
         os._exit(0)
     os.close(writer)
     return reader, pid
-def still_holding(started):
-    return [pid for reader, pid in started
-            if os.read(reader, 1) and os.waitpid(pid, os.WNOHANG) == (0, 0)]
+def filled(started):
+    return [pid for reader, pid in started if os.read(reader, 1)]
+def alive(pids):
+    return len([pid for pid in pids if os.waitpid(pid, os.WNOHANG) == (0, 0)])
 small = [start(24) for _ in range(8)]
 big = [start(64)]
-held = len(still_holding(small)), len(still_holding(big))
+# Every process has filled its memory or ended before any is counted, and the
+# count waits for the memory limit's kills to end: a process counted as holding
+# its memory held it at the same time as the others counted.
+small_filled, big_filled = filled(small), filled(big)
+time.sleep(0.3)
+held = alive(small_filled), alive(big_filled)
 os.close(released)
 for reader, pid in small + big:
     try:
