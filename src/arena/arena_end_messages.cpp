@@ -17,4 +17,8 @@ std::string auditRejectedMessage(const std::string& difference) {
     return std::string(kAuditRejectedPrefix) + difference;
 }
 
+std::string notRunnableMessage(const std::string& reason) {
+    return std::string(kNotRunnablePrefix) + reason;
+}
+
 }  // namespace glimmo::arena

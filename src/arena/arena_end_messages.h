@@ -12,6 +12,7 @@ namespace glimmo::arena {
 inline constexpr std::string_view kJudgeHungPrefix = "arena: the judge did not finish within ";
 inline constexpr std::string_view kBadRecordPrefix = "arena: the record ";
 inline constexpr std::string_view kAuditRejectedPrefix = "audit: ";
+inline constexpr std::string_view kNotRunnablePrefix = "arena: the player could not be run: ";
 
 // "arena: the judge did not finish within 12 s" (in ms when not whole seconds).
 std::string judgeHungMessage(std::chrono::milliseconds bound);
@@ -21,5 +22,9 @@ std::string badRecordMessage(const std::string& problem);
 
 // "audit: " and the audit's first difference.
 std::string auditRejectedMessage(const std::string& difference);
+
+// "arena: the player could not be run: " and why ("its build failed (exit
+// status 1)", "its command was not found (exit status 127)").
+std::string notRunnableMessage(const std::string& reason);
 
 }  // namespace glimmo::arena

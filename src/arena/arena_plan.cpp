@@ -71,7 +71,9 @@ Player parsePlayer(const std::string& definition) {
     if (equals == std::string::npos) {
         throw ArenaError("--player needs NAME=COMMAND, got: " + definition);
     }
-    Player player{definition.substr(0, equals), definition.substr(equals + 1)};
+    Player player;
+    player.name = definition.substr(0, equals);
+    player.command = definition.substr(equals + 1);
     if (player.name.empty() ||
         !std::all_of(player.name.begin(), player.name.end(), isNameCharacter)) {
         throw ArenaError("player name must be letters, digits, '_' or '-': " + player.name);
@@ -169,7 +171,13 @@ std::string planToJson(const ArenaPlan& plan) {
     json["shard"] = {{"index", plan.shard.index}, {"count", plan.shard.count}};
     json["players"] = nlohmann::ordered_json::array();
     for (const auto& player : plan.players) {
-        json["players"].push_back({{"name", player.name}, {"command", player.command}});
+        json["players"].push_back({{"name", player.name},
+                                   {"command", player.command},
+                                   {"allow", player.allowed},
+                                   {"env", player.passedVariables},
+                                   {"build", player.build},
+                                   {"build_time_limit", player.buildTimeLimitSeconds},
+                                   {"roster", player.fromRoster}});
     }
     json["games"] = nlohmann::ordered_json::array();
     for (const auto& game : plan.games) {
@@ -190,8 +198,17 @@ ArenaPlan planFromJson(const std::string& text) {
         plan.shard.index = json.at("shard").at("index").get<int>();
         plan.shard.count = json.at("shard").at("count").get<int>();
         for (const auto& player : json.at("players")) {
-            plan.players.push_back(Player{player.at("name").get<std::string>(),
-                                          player.at("command").get<std::string>()});
+            Player read;
+            read.name = player.at("name").get<std::string>();
+            read.command = player.at("command").get<std::string>();
+            // Absent from the arena.json of an arena begun before they were kept.
+            read.allowed = player.value("allow", std::vector<std::string>{});
+            read.passedVariables = player.value("env", std::vector<std::string>{});
+            read.build = player.value("build", std::string{});
+            read.buildTimeLimitSeconds =
+                player.value("build_time_limit", kDefaultBuildTimeLimitSeconds);
+            read.fromRoster = player.value("roster", false);
+            plan.players.push_back(std::move(read));
         }
         for (const auto& game : json.at("games")) {
             plan.games.push_back(

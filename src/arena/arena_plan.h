@@ -8,15 +8,35 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arena/sequential_test.h"
 
 namespace glimmo::arena {
 
+// How long a player's build may run before it is stopped and counts as failed.
+inline constexpr int kDefaultBuildTimeLimitSeconds = 300;
+
 struct Player {
+    Player() = default;
+    Player(std::string name, std::string command)
+        : name(std::move(name)), command(std::move(command)) {}
+
     std::string name;     // letters, digits, '_' and '-'
     std::string command;  // handed to the judge as its player command
+    // In a sandbox, the paths it may read besides the files its command
+    // names: absolute, links resolved.
+    std::vector<std::string> allowed;
+    // The variables of the arena's environment passed on to it by name.
+    std::vector<std::string> passedVariables;
+    // Run through the shell once, before the player's first game, in a
+    // directory of its own that its games may then read; empty: none.
+    std::string build;
+    int buildTimeLimitSeconds = kDefaultBuildTimeLimitSeconds;
+    // Named in a roster: a player that cannot be run is reported and its games
+    // written as not runnable, where one given by --player refuses the arena.
+    bool fromRoster = false;
 };
 
 struct Game {

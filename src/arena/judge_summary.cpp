@@ -91,6 +91,9 @@ record::GameEnd classifyError(const std::string& message) {
     if (startsWith(text, kAuditRejectedPrefix)) {
         return GameEnd::AuditRejected;
     }
+    if (startsWith(text, kNotRunnablePrefix)) {
+        return GameEnd::NotRunnable;
+    }
     if (startsWith(text, kFailureEndPrefix)) {
         text.remove_prefix(kFailureEndPrefix.size());
     }

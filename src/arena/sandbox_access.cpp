@@ -37,16 +37,22 @@ Grant parseGrant(const std::string& text) {
     return Grant{text.substr(0, equals), text.substr(equals + 1)};
 }
 
-std::map<std::string, std::vector<std::string>> allowedPaths(const ArenaPlan& plan,
-                                                             const std::vector<Grant>& grants,
-                                                             const std::string& workingDirectory) {
-    std::map<std::string, std::vector<std::string>> allowed;
-    for (const auto& player : plan.players) {
-        allowed[player.name] = playerProgramFiles(player.command, workingDirectory);
+namespace {
+
+void addOnce(std::vector<std::string>& paths, const std::string& path) {
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) {
+        paths.push_back(path);
     }
+}
+
+}  // namespace
+
+void grantPaths(std::vector<Player>& players, const std::vector<Grant>& grants,
+                const std::string& workingDirectory) {
     for (const auto& grant : grants) {
-        const auto found = allowed.find(grant.player);
-        if (found == allowed.end()) {
+        const auto found = std::find_if(players.begin(), players.end(),
+                                        [&](const Player& p) { return p.name == grant.player; });
+        if (found == players.end()) {
             throw ArenaError("--allow " + grant.player + "=" + grant.path +
                              ": no player is named " + grant.player);
         }
@@ -55,9 +61,18 @@ std::map<std::string, std::vector<std::string>> allowedPaths(const ArenaPlan& pl
         if (!fs::exists(path, error)) {
             throw ArenaError("--allow " + grant.player + "=" + grant.path + ": no such path");
         }
-        auto& paths = found->second;
-        if (std::find(paths.begin(), paths.end(), path.string()) == paths.end()) {
-            paths.push_back(path.string());
+        addOnce(found->allowed, path.string());
+    }
+}
+
+std::map<std::string, std::vector<std::string>> allowedPaths(const ArenaPlan& plan,
+                                                             const std::string& workingDirectory) {
+    std::map<std::string, std::vector<std::string>> allowed;
+    for (const auto& player : plan.players) {
+        auto& paths = allowed[player.name];
+        paths = playerProgramFiles(player.command, workingDirectory);
+        for (const auto& path : player.allowed) {
+            addOnce(paths, path);
         }
     }
     return allowed;

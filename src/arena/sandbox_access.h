@@ -22,11 +22,15 @@ struct Grant {
 // "NAME=PATH". Throws ArenaError when it is not one.
 Grant parseGrant(const std::string& text);
 
-// For each player of the plan, the paths its sandbox allows, absolute and with
-// links resolved: the files its command names, then its grants. Throws
+// Adds each grant's path, absolute and with links resolved (relative to
+// `workingDirectory`), to its player's allowed paths, each path once. Throws
 // ArenaError for a grant of an unknown player or of a path that does not exist.
+void grantPaths(std::vector<Player>& players, const std::vector<Grant>& grants,
+                const std::string& workingDirectory);
+
+// For each player of the plan, the paths its sandbox allows, absolute and with
+// links resolved: the files its command names, then its allowed paths.
 std::map<std::string, std::vector<std::string>> allowedPaths(const ArenaPlan& plan,
-                                                             const std::vector<Grant>& grants,
                                                              const std::string& workingDirectory);
 
 // Why `allowed` must not be allowed, as words after "which": it is or holds a

@@ -128,7 +128,13 @@ arena::ArenaPlan planOf(const ArenaSettings& settings) {
     std::vector<arena::Player> players;
     for (const auto& definition : settings.players) {
         players.push_back(arena::parsePlayer(definition));
+        players.back().passedVariables = settings.passedVariables;
     }
+    std::vector<arena::Grant> grants;
+    for (const auto& grant : settings.grants) {
+        grants.push_back(arena::parseGrant(grant));
+    }
+    arena::grantPaths(players, grants, fs::current_path().string());
     std::optional<arena::SequentialTestSettings> sequential;
     if (!settings.untilSettled.empty()) {
         sequential =
@@ -233,22 +239,20 @@ std::optional<std::string> arenaPagePath(const ArenaSettings& settings,
 // files and grants, never a game or the arena's directory.
 std::function<std::vector<std::string>(const arena::Player&)> sandboxedJudges(
     const ArenaSettings& settings, const arena::ArenaPlan& plan) {
-    std::vector<arena::Grant> grants;
-    for (const auto& grant : settings.grants) {
-        grants.push_back(arena::parseGrant(grant));
-    }
-    const auto allowed = arena::allowedPaths(plan, grants, fs::current_path().string());
+    const auto allowed = arena::allowedPaths(plan, fs::current_path().string());
     arena::refuseExposingPaths(allowed, plan.games, settings.out);
-    for (const std::string& name : settings.passedVariables) {
-        if (std::getenv(name.c_str()) == nullptr) {
-            throw arena::ArenaError("--env " + name + ": no such variable is set");
+    for (const arena::Player& player : plan.players) {
+        for (const std::string& name : player.passedVariables) {
+            if (std::getenv(name.c_str()) == nullptr) {
+                throw arena::ArenaError("--env " + name + ": no such variable is set");
+            }
         }
     }
     const std::string glimmo = thisProgram().string();
     const sandbox::SandboxLimits limits = settings.limits;
-    const std::vector<std::string> passed = settings.passedVariables;
-    return [glimmo, allowed, passed, limits](const arena::Player& player) {
-        return arena::sandboxedJudge(glimmo, allowed.at(player.name), passed, limits);
+    return [glimmo, allowed, limits](const arena::Player& player) {
+        return arena::sandboxedJudge(glimmo, allowed.at(player.name), player.passedVariables,
+                                     limits);
     };
 }
 

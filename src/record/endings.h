@@ -7,8 +7,9 @@
 // The record is coarser than the judge's summary: a record that stops after
 // its run time cannot tell a missing vystup.txt from a refused move line, so
 // the record model ends such a game with NoMove, which the summary and the
-// arena split into MissingOutput and BadMoveLine. The last three endings are
-// the arena's own, for a judge whose result it cannot trust.
+// arena split into MissingOutput and BadMoveLine. The last four endings are
+// the arena's own: three for a judge whose result it cannot trust, one for a
+// player that could not be run at all (its game was never played).
 
 #include <array>
 #include <cstddef>
@@ -30,8 +31,9 @@ enum class GameEnd : std::uint8_t {
     JudgeKilled,
     BadRecord,
     AuditRejected,
+    NotRunnable,
 };
-inline constexpr std::size_t kGameEndCount = 12;
+inline constexpr std::size_t kGameEndCount = 13;
 
 struct GameEndNames {
     GameEnd end;
@@ -67,6 +69,8 @@ inline constexpr std::array<GameEndNames, kGameEndCount> kGameEnds = {{
      "the record was no regular file that could be read."},
     {GameEnd::AuditRejected, "audit-rejected", "audit_rejected", "rejected",
      "record failed its audit", "the record failed its audit."},
+    {GameEnd::NotRunnable, "not-runnable", "not_runnable", "unrunnable", "player could not be run",
+     "the player's build failed or its command could not be run: the game was not played."},
 }};
 
 constexpr bool listedInOrder() {

@@ -63,11 +63,11 @@ TEST(ArenaReportTest, PlayersRankedByMeanPointsWithTheirFigures) {
               "rank,player,games,mean_points,median_points,min_points,max_points,mean_moves,"
               "moves_used_up,no_valid_move,time_limit,missing_output,bad_move_line,"
               "scored_nothing,endless_cascade,other_errors,max_run_ms,judge_killed,bad_record,"
-              "audit_rejected");
-    EXPECT_NE(csv.str().find("\n2,b,4,15.00,15,0,30,10.00,3,1,0,0,0,0,0,0,5,0,0,0\n"),
+              "audit_rejected,not_runnable");
+    EXPECT_NE(csv.str().find("\n2,b,4,15.00,15,0,30,10.00,3,1,0,0,0,0,0,0,5,0,0,0,0\n"),
               std::string::npos)
         << csv.str();
-    EXPECT_NE(csv.str().find("\n4,d,4,1.50,1.5,0,3,10.00,0,0,0,0,0,0,0,0,5,1,1,2\n"),
+    EXPECT_NE(csv.str().find("\n4,d,4,1.50,1.5,0,3,10.00,0,0,0,0,0,0,0,0,5,1,1,2,0\n"),
               std::string::npos)
         << csv.str();
 

@@ -106,13 +106,14 @@ TEST_F(SandboxAccessTest, EachPlayerGetsItsFilesAndItsGrants) {
     writeFile("anna/run.sh", "");
     ArenaPlan plan;
     plan.players = {{"anna", "sh anna/run.sh"}, {"bob", "/bin/true"}};
-    const auto allowed = allowedPaths(plan, {parseGrant("anna=anna/data")}, here);
+    grantPaths(plan.players, {parseGrant("anna=anna/data"), parseGrant("anna=./anna/data")}, here);
+    const auto allowed = allowedPaths(plan, here);
     EXPECT_EQ(allowed.at("anna"),
               (std::vector<std::string>{here + "/anna/run.sh", here + "/anna/data"}));
     EXPECT_EQ(allowed.at("bob"), std::vector<std::string>{});
 
-    EXPECT_THROW(allowedPaths(plan, {parseGrant("carol=anna/data")}, here), ArenaError);
-    EXPECT_THROW(allowedPaths(plan, {parseGrant("anna=missing")}, here), ArenaError);
+    EXPECT_THROW(grantPaths(plan.players, {parseGrant("carol=anna/data")}, here), ArenaError);
+    EXPECT_THROW(grantPaths(plan.players, {parseGrant("anna=missing")}, here), ArenaError);
     for (const char* bad : {"anna", "=x", "anna="}) {
         EXPECT_THROW(parseGrant(bad), ArenaError) << bad;
     }

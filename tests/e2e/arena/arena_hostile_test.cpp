@@ -193,7 +193,7 @@ TEST_P(ArenaHostileTest, AJudgeThatNeverEndsIsKilledAndItsGamesKeepTheirResults)
     EXPECT_EQ(readFile(root() + "/arena-out/results.csv"), results);
     const auto table = glimmo({"arena", "report", "arena-out", "--format", "csv"});
     EXPECT_NE(table.out.find(",judge_killed,"), std::string::npos) << table.out;
-    EXPECT_NE(table.out.find(",0,2,0,0\n"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find(",0,2,0,0,0\n"), std::string::npos) << table.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(AsRootAndAsNobody, ArenaHostileTest, ::testing::Values(false, true),
