@@ -13,7 +13,7 @@ packages=(
   qemu-user                            # runs the 32-bit build's programs
   clang libclang-rt-14-dev             # libFuzzer and the sanitizer runtimes for fuzzing
   python3                              # the cost benchmark
-  libcli11-dev nlohmann-json3-dev      # the companion program: command line, JSON
+  libcli11-dev nlohmann-json3-dev libtomlplusplus-dev   # the companion program: command line, JSON, TOML
   clang-format                         # the formatting check
   nodejs chromium                      # the replay page's browser test (playwright-core from npm)
   dpkg-dev                             # the Debian package: dpkg-shlibdeps
@@ -24,7 +24,7 @@ packages=(
   mawk time                            # the arena report's scale benchmark: its yardstick, peak memory
 )
 case "${1:-}" in
-  --play) packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev) ;;
+  --play) packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libtomlplusplus-dev) ;;
   "") ;;
   *) echo "usage: bash scripts/install-deps.sh [--play]" >&2; exit 2 ;;
 esac

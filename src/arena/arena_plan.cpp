@@ -71,17 +71,17 @@ Player parsePlayer(const std::string& definition) {
     if (equals == std::string::npos) {
         throw ArenaError("--player needs NAME=COMMAND, got: " + definition);
     }
-    Player player;
-    player.name = definition.substr(0, equals);
-    player.command = definition.substr(equals + 1);
-    if (player.name.empty() ||
-        !std::all_of(player.name.begin(), player.name.end(), isNameCharacter)) {
-        throw ArenaError("player name must be letters, digits, '_' or '-': " + player.name);
+    return checkedPlayer(definition.substr(0, equals), definition.substr(equals + 1));
+}
+
+Player checkedPlayer(const std::string& name, const std::string& command) {
+    if (name.empty() || !std::all_of(name.begin(), name.end(), isNameCharacter)) {
+        throw ArenaError("player name must be letters, digits, '_' or '-': " + name);
     }
-    if (player.command.find_first_not_of(" \t") == std::string::npos) {
-        throw ArenaError("player " + player.name + " has an empty command");
+    if (command.find_first_not_of(" \t") == std::string::npos) {
+        throw ArenaError("player " + name + " has an empty command");
     }
-    return player;
+    return Player(name, command);
 }
 
 Shard parseShard(const std::string& text) {

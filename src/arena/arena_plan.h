@@ -72,6 +72,8 @@ struct Pair {
 
 // "NAME=COMMAND". Throws ArenaError for a bad name or an empty command.
 Player parsePlayer(const std::string& definition);
+// The same from its two parts.
+Player checkedPlayer(const std::string& name, const std::string& command);
 
 // "K/N" with 0 <= K < N. Throws ArenaError.
 Shard parseShard(const std::string& text);

@@ -1,9 +1,14 @@
 #include "arena/player_command.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 
+#include "sandbox/shell_quote.h"
 #include "sandbox/system_directories.h"
 
 namespace glimmo::arena {
@@ -59,6 +64,20 @@ std::vector<std::string> shellWords(const std::string& command) {
     return words;
 }
 
+// The shell's own words, which no PATH search finds: its keywords and the
+// builtins that a program of the same name would not replace.
+bool isShellWord(const std::string& word) {
+    static const char* const kWords[] = {
+        "!",      "{",     "}",      "case",     "do",      "done",   "elif",   "else",
+        "esac",   "fi",    "for",    "if",       "in",      "then",   "until",  "while",
+        ".",      ":",     "[",      "alias",    "bg",      "break",  "cd",     "command",
+        "continue", "echo", "eval",  "exec",     "exit",    "export", "false",  "fg",
+        "getopts", "hash", "jobs",   "kill",     "local",   "printf", "pwd",    "read",
+        "readonly", "return", "set", "shift",    "test",    "times",  "trap",   "true",
+        "type",   "ulimit", "umask", "unalias",  "unset",   "wait"};
+    return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
 }  // namespace
 
 std::vector<std::string> playerProgramFiles(const std::string& command,
@@ -84,11 +103,46 @@ std::vector<std::string> playerProgramFiles(const std::string& command,
     return files;
 }
 
-std::vector<std::string> sandboxedJudge(const std::string& glimmo,
-                                        const std::vector<std::string>& allowed,
-                                        const std::vector<std::string>& passedVariables,
-                                        const sandbox::SandboxLimits& limits) {
-    std::vector<std::string> words = {glimmo, "sandbox", "--per-game"};
+std::string commandByHostPath(const std::string& command, const std::string& hostPath) {
+    const std::size_t start = command.find_first_not_of(" \t\n");
+    if (start == std::string::npos) {
+        return command;
+    }
+    const std::size_t end = std::min(command.find_first_of(" \t\n;&|<>()", start), command.size());
+    const std::string word = command.substr(start, end - start);
+    const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ||
+               c == '+';
+    });
+    if (!plain || isShellWord(word)) {
+        return command;
+    }
+    std::size_t from = 0;
+    while (from <= hostPath.size()) {
+        const std::size_t colon = std::min(hostPath.find(':', from), hostPath.size());
+        const std::string directory = hostPath.substr(from, colon - from);
+        from = colon + 1;
+        if (directory.empty() || directory.front() != '/') {
+            continue;  // a relative entry names nothing the same in the sandbox
+        }
+        const fs::path candidate = fs::path(directory) / word;
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error) && ::access(candidate.c_str(), X_OK) == 0) {
+            return command.substr(0, start) + sandbox::shellWord(candidate.string()) +
+                   command.substr(end);
+        }
+    }
+    return command;
+}
+
+std::vector<std::string> sandboxWords(const std::string& glimmo, bool perGame,
+                                      const std::vector<std::string>& allowed,
+                                      const std::vector<std::string>& passedVariables,
+                                      const sandbox::SandboxLimits& limits) {
+    std::vector<std::string> words = {glimmo, "sandbox"};
+    if (perGame) {
+        words.emplace_back("--per-game");
+    }
     for (const auto& path : allowed) {
         words.insert(words.end(), {"--allow", path});
     }

@@ -251,8 +251,8 @@ std::function<std::vector<std::string>(const arena::Player&)> sandboxedJudges(
     const std::string glimmo = thisProgram().string();
     const sandbox::SandboxLimits limits = settings.limits;
     return [glimmo, allowed, limits](const arena::Player& player) {
-        return arena::sandboxedJudge(glimmo, allowed.at(player.name), player.passedVariables,
-                                     limits);
+        return arena::sandboxWords(glimmo, true, allowed.at(player.name), player.passedVariables,
+                                   limits);
     };
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "sandbox/sandbox.h"
+
 namespace glimmo::cli {
 
 namespace {
@@ -131,13 +133,7 @@ std::string notAllowed(const std::string& value, const std::string& allowed) {
 CLI::Validator variableName() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            const auto isWordByte = [](char c) {
-                return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                       (c >= '0' && c <= '9');
-            };
-            const bool named = !text.empty() && !(text[0] >= '0' && text[0] <= '9') &&
-                               std::all_of(text.begin(), text.end(), isWordByte);
-            return named ? std::string()
+            return sandbox::isVariableName(text) ? std::string()
                          : notAllowed(text,
                                       "give a variable's name: letters, digits and _, "
                                       "not starting with a digit");

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sandbox/turn_channel.h"
@@ -58,6 +59,10 @@ struct SandboxLimits {
     // each of /tmp and /dev/shm, may hold.
     std::int64_t files = kDefaultFiles;
 };
+
+// Whether `name` can name a passed variable: letters, digits and '_', not
+// starting with a digit.
+bool isVariableName(std::string_view name);
 
 struct SandboxRequest {
     std::vector<std::string> command;       // program and its arguments, run as given

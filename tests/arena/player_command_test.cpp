@@ -11,14 +11,14 @@
 namespace glimmo::arena {
 namespace {
 
-TEST(PlayerCommandTest, SandboxedJudgeWords) {
+TEST(PlayerCommandTest, SandboxWords) {
     sandbox::SandboxLimits limits;
     limits.memoryMib = 256;
     limits.fileSizeMib = 8;
     limits.diskMib = 32;
     limits.files = 100;
-    EXPECT_EQ(sandboxedJudge("/opt/glimmo", {"/home/me/p/my player.sh", "/home/me/data"},
-                             {"CONTEST_KEY", "PYTHONPATH"}, limits),
+    EXPECT_EQ(sandboxWords("/opt/glimmo", true, {"/home/me/p/my player.sh", "/home/me/data"},
+                           {"CONTEST_KEY", "PYTHONPATH"}, limits),
               (std::vector<std::string>{"/opt/glimmo",
                                         "sandbox",
                                         "--per-game",
@@ -39,8 +39,49 @@ TEST(PlayerCommandTest, SandboxedJudgeWords) {
                                         "--files",
                                         "100",
                                         "--"}));
-    EXPECT_EQ(sandboxedJudge("/g", {}, {}, {}),
+    EXPECT_EQ(sandboxWords("/g", true, {}, {}, {}),
               (std::vector<std::string>{"/g", "sandbox", "--per-game", "--"}));
+    EXPECT_EQ(sandboxWords("/g", false, {"/p"}, {}, {}),
+              (std::vector<std::string>{"/g", "sandbox", "--allow", "/p", "--"}));
+}
+
+using HostPathTest = ScratchDirectoryTest;
+
+// A program found on the host's PATH is run by its path in the sandbox, whose
+// PATH holds only the system's directories; the shell's own words, paths and
+// programs found nowhere stay as written.
+TEST_F(HostPathTest, TheFirstWordFoundOnThePathIsNamedByItsPath) {
+    const std::string here = std::filesystem::canonical(directory()).string();
+    std::filesystem::create_directories("bin one");
+    std::filesystem::create_directories("bin2");
+    writeFile("bin one/bot", "#!/bin/sh\n");
+    writeFile("bin2/bot", "#!/bin/sh\n");
+    writeFile("bin2/notes", "");
+    std::filesystem::permissions("bin one/bot", std::filesystem::perms::owner_all);
+    std::filesystem::permissions("bin2/bot", std::filesystem::perms::owner_all);
+    const std::string path = "relative:" + here + "/bin one:" + here + "/bin2";
+    const std::string quoted = "'" + here + "/bin one/bot'";
+    const struct {
+        std::string command;
+        std::string run;
+    } cases[] = {
+        {"bot", quoted},
+        {"  bot --level 3", "  " + quoted + " --level 3"},
+        {"bot;echo x", quoted + ";echo x"},
+        {"bot|cat", quoted + "|cat"},
+        {"notes", "notes"},  // not executable
+        {"missing arg", "missing arg"},
+        {"./bot", "./bot"},
+        {"exec bot", "exec bot"},
+        {"echo bot", "echo bot"},
+        {"X=1 bot", "X=1 bot"},
+        {"'bot'", "'bot'"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(commandByHostPath(c.command, path), c.run) << c.command;
+    }
+    EXPECT_EQ(commandByHostPath("bot", here + "/bin2"), here + "/bin2/bot");
 }
 
 using PlayerFilesTest = ScratchDirectoryTest;
