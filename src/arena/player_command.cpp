@@ -68,13 +68,12 @@ std::vector<std::string> shellWords(const std::string& command) {
 // builtins that a program of the same name would not replace.
 bool isShellWord(const std::string& word) {
     static const char* const kWords[] = {
-        "!",      "{",     "}",      "case",     "do",      "done",   "elif",   "else",
-        "esac",   "fi",    "for",    "if",       "in",      "then",   "until",  "while",
-        ".",      ":",     "[",      "alias",    "bg",      "break",  "cd",     "command",
-        "continue", "echo", "eval",  "exec",     "exit",    "export", "false",  "fg",
-        "getopts", "hash", "jobs",   "kill",     "local",   "printf", "pwd",    "read",
-        "readonly", "return", "set", "shift",    "test",    "times",  "trap",   "true",
-        "type",   "ulimit", "umask", "unalias",  "unset",   "wait"};
+        "!",     "{",      "}",      "case",  "do",       "done",    "elif",     "else",  "esac",
+        "fi",    "for",    "if",     "in",    "then",     "until",   "while",    ".",     ":",
+        "[",     "alias",  "bg",     "break", "cd",       "command", "continue", "echo",  "eval",
+        "exec",  "exit",   "export", "false", "fg",       "getopts", "hash",     "jobs",  "kill",
+        "local", "printf", "pwd",    "read",  "readonly", "return",  "set",      "shift", "test",
+        "times", "trap",   "true",   "type",  "ulimit",   "umask",   "unalias",  "unset", "wait"};
     return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
 }
 

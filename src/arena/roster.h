@@ -33,7 +33,7 @@ namespace glimmo::arena {
 struct RosterSettings {
     std::vector<std::string> games;  // absolute
     std::optional<std::int32_t> moves;
-    std::optional<std::string> out;  // absolute
+    std::optional<std::string> out;    // absolute
     std::optional<std::string> judge;  // absolute
     std::optional<int> jobs;
     std::optional<int> judgeTimeoutSeconds;

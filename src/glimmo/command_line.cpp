@@ -133,10 +133,11 @@ std::string notAllowed(const std::string& value, const std::string& allowed) {
 CLI::Validator variableName() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            return sandbox::isVariableName(text) ? std::string()
-                         : notAllowed(text,
-                                      "give a variable's name: letters, digits and _, "
-                                      "not starting with a digit");
+            return sandbox::isVariableName(text)
+                       ? std::string()
+                       : notAllowed(text,
+                                    "give a variable's name: letters, digits and _, "
+                                    "not starting with a digit");
         },
         "");
 }
