@@ -384,7 +384,8 @@ private:
         launch.judge = options_.judge;
         launch.gamePath = game.path;
         launch.moves = plan_.moves;
-        launch.playerCommand = player.command;
+        launch.playerCommand =
+            options_.playerCommand ? options_.playerCommand(player) : player.command;
         if (options_.judgeWrapper) {
             launch.wrapper = options_.judgeWrapper(player);
         }

@@ -27,6 +27,8 @@ struct ArenaOptions {
     // The words before the judge's own for a player's games, the program that
     // runs the judge (none when not set: the judge is run itself).
     std::function<std::vector<std::string>(const Player&)> judgeWrapper;
+    // The player command that the judge runs (when not set: the player's own).
+    std::function<std::string(const Player&)> playerCommand;
     // How long a judge may run before the arena kills its process group and
     // writes the game as an error of its own kind (judgeTimeBound of the plan's
     // moves when not set).

@@ -66,11 +66,12 @@ void grantPaths(std::vector<Player>& players, const std::vector<Grant>& grants,
 }
 
 std::map<std::string, std::vector<std::string>> allowedPaths(const ArenaPlan& plan,
-                                                             const std::string& workingDirectory) {
+                                                             const std::string& workingDirectory,
+                                                             const std::string& hostPath) {
     std::map<std::string, std::vector<std::string>> allowed;
     for (const auto& player : plan.players) {
         auto& paths = allowed[player.name];
-        paths = playerProgramFiles(player.command, workingDirectory);
+        paths = playerProgramFiles(commandByHostPath(player.command, hostPath), workingDirectory);
         for (const auto& path : player.allowed) {
             addOnce(paths, path);
         }

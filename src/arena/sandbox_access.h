@@ -29,9 +29,11 @@ void grantPaths(std::vector<Player>& players, const std::vector<Grant>& grants,
                 const std::string& workingDirectory);
 
 // For each player of the plan, the paths its sandbox allows, absolute and with
-// links resolved: the files its command names, then its allowed paths.
+// links resolved: the files its command names (its first word as `hostPath`
+// finds it, see commandByHostPath), then its allowed paths.
 std::map<std::string, std::vector<std::string>> allowedPaths(const ArenaPlan& plan,
-                                                             const std::string& workingDirectory);
+                                                             const std::string& workingDirectory,
+                                                             const std::string& hostPath);
 
 // Why `allowed` must not be allowed, as words after "which": it is or holds a
 // game file, or is, holds or lies in the output directory. Nothing when it is

@@ -56,10 +56,15 @@ void writeAll(int file, std::string_view bytes) {
 
 void writeBoardText(std::ostream& out, const Board& board) { out << boardText(board); }
 
-void writePlayerInput(std::int32_t remainingMoves, const Board& board) {
+std::string playerInputText(std::int32_t remainingMoves, const Board& board) {
     std::string text = std::to_string(remainingMoves);
     text += texts::kLineEnd;
     text += boardText(board);
+    return text;
+}
+
+void writePlayerInput(std::int32_t remainingMoves, const Board& board) {
+    const std::string text = playerInputText(remainingMoves, board);
     // The file is overwritten in place and then cut to the new text's length,
     // rather than cut to length zero on opening: some file systems (ext4)
     // flush a file that was truncated to nothing when it is closed, which

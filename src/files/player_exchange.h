@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "files/file_names.h"
 #include "rules/board.h"
@@ -15,7 +16,10 @@ namespace glimmo {
 // 8 lines of 8 digits, each ended by CR LF: 80 bytes.
 void writeBoardText(std::ostream& out, const Board& board);
 
-// Writes vstup.txt: the remaining moves, CR LF, then the board text.
+// What vstup.txt holds: the remaining moves, CR LF, then the board text.
+std::string playerInputText(std::int32_t remainingMoves, const Board& board);
+
+// Writes vstup.txt with that text.
 void writePlayerInput(std::int32_t remainingMoves, const Board& board);
 
 // Deletes vystup.txt and makes sure it is gone.

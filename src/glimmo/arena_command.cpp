@@ -29,6 +29,8 @@
 #include "arena/error_list.h"
 #include "arena/game_check.h"
 #include "arena/player_command.h"
+#include "arena/player_preparation.h"
+#include "arena/roster.h"
 #include "arena/sandbox_access.h"
 #include "arena/sequential_pairs.h"
 #include "arena/sequential_report.h"
@@ -50,6 +52,7 @@ constexpr int kAuditFailed = 1;
 constexpr int kBadUsage = 2;
 
 struct ArenaSettings {
+    std::string roster;  // a roster file; empty: none
     std::vector<std::string> games;
     std::vector<std::string> players;
     std::int32_t moves = 1000;
@@ -124,8 +127,15 @@ std::string findJudge(const std::string& given) {
         "glimmo_judge is neither beside glimmo nor on PATH; name it with --judge");
 }
 
-arena::ArenaPlan planOf(const ArenaSettings& settings) {
+arena::ArenaPlan planOf(const ArenaSettings& settings,
+                        const std::vector<arena::RosterPlayer>& rosterPlayers) {
     std::vector<arena::Player> players;
+    for (const auto& entry : rosterPlayers) {
+        players.push_back(entry.player);
+        auto& passed = players.back().passedVariables;
+        passed.insert(passed.begin(), settings.passedVariables.begin(),
+                      settings.passedVariables.end());
+    }
     for (const auto& definition : settings.players) {
         players.push_back(arena::parsePlayer(definition));
         players.back().passedVariables = settings.passedVariables;
@@ -234,12 +244,16 @@ std::optional<std::string> arenaPagePath(const ArenaSettings& settings,
     return (fs::path(settings.out) / kPageName).string();
 }
 
-// With --sandbox: every game of a player in a sandbox of its own, the judge
-// run by glimmo sandbox --per-game; the player is allowed to read only its own
-// files and grants, never a game or the arena's directory.
-std::function<std::vector<std::string>(const arena::Player&)> sandboxedJudges(
-    const ArenaSettings& settings, const arena::ArenaPlan& plan) {
-    const auto allowed = arena::allowedPaths(plan, fs::current_path().string());
+// What each player's sandbox allows it to read: the files its command names
+// and its grants, none of which may give it a game or the arena's directory.
+// Without --sandbox, nothing.
+std::map<std::string, std::vector<std::string>> playersPaths(const ArenaSettings& settings,
+                                                             const arena::ArenaPlan& plan,
+                                                             const arena::RunSetting& setting) {
+    if (!settings.sandbox) {
+        return {};
+    }
+    const auto allowed = arena::allowedPaths(plan, setting.workingDirectory, setting.hostPath);
     arena::refuseExposingPaths(allowed, plan.games, settings.out);
     for (const arena::Player& player : plan.players) {
         for (const std::string& name : player.passedVariables) {
@@ -248,16 +262,72 @@ std::function<std::vector<std::string>(const arena::Player&)> sandboxedJudges(
             }
         }
     }
-    const std::string glimmo = thisProgram().string();
-    const sandbox::SandboxLimits limits = settings.limits;
-    return [glimmo, allowed, limits](const arena::Player& player) {
-        return arena::sandboxWords(glimmo, true, allowed.at(player.name), player.passedVariables,
-                                   limits);
-    };
+    return allowed;
 }
 
-int runArenaCommand(const ArenaSettings& settings) {
-    const arena::ArenaPlan plan = planOf(settings);
+// Each line of `text` on a line of its own below a message, indented.
+std::string indented(const std::string& text) {
+    std::string shown;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        shown += "\n    " + line;
+    }
+    return shown;
+}
+
+arena::RunSetting runSettingOf(const ArenaSettings& settings) {
+    arena::RunSetting setting;
+    setting.glimmo = thisProgram().string();
+    setting.sandboxGames = settings.sandbox;
+    setting.limits = settings.limits;
+    const char* path = std::getenv("PATH");
+    setting.hostPath = path ? path : "";
+    setting.workingDirectory = fs::current_path().string();
+    return setting;
+}
+
+// Each player's build, then a probe of its command, before the first game. A
+// player of the command line that cannot be run refuses the arena: that is the
+// organiser's own typing. One of the roster is reported, and its games are
+// written as not runnable, so that the others play on.
+std::map<std::string, std::string> preparePlayers(
+    const ArenaSettings& settings, const arena::ArenaPlan& plan,
+    const std::vector<arena::RosterPlayer>& rosterPlayers, const arena::RunSetting& setting,
+    const std::map<std::string, std::vector<std::string>>& paths) {
+    std::map<std::string, std::string> notRunnable;
+    for (const arena::Player& player : plan.players) {
+        std::optional<std::string> source;
+        for (const auto& entry : rosterPlayers) {
+            if (entry.player.name == player.name) {
+                source = entry.source;
+            }
+        }
+        const auto found = paths.find(player.name);
+        const auto readiness =
+            arena::preparePlayer(player, source, setting,
+                                 found == paths.end() ? std::vector<std::string>{} : found->second,
+                                 plan.games.front(), plan.moves, settings.out);
+        const std::string shown = indented(readiness.output);
+        if (readiness.notRunnable && !player.fromRoster) {
+            throw arena::ArenaError("player " + player.name +
+                                    " cannot be run: " + *readiness.notRunnable + shown);
+        }
+        if (readiness.notRunnable) {
+            std::cerr << "glimmo arena: player " << player.name
+                      << " cannot be run: " << *readiness.notRunnable
+                      << "; its games are written as not runnable" << shown << std::endl;
+            notRunnable[player.name] = *readiness.notRunnable;
+        } else if (!readiness.warning.empty()) {
+            std::cerr << "glimmo arena: player " << player.name
+                      << ", tried on the first board: " << readiness.warning << shown << std::endl;
+        }
+    }
+    return notRunnable;
+}
+
+int runArenaCommand(const ArenaSettings& settings,
+                    const std::vector<arena::RosterPlayer>& rosterPlayers) {
+    const arena::ArenaPlan plan = planOf(settings, rosterPlayers);
     if (settings.sandbox) {
         // By the games' places, before any of them is read.
         arena::refuseGamesShownToEveryPlayer(plan.games);
@@ -269,15 +339,27 @@ int runArenaCommand(const ArenaSettings& settings) {
     options.jobs = settings.jobs > 0 ? settings.jobs : usableCores();
     options.quiet = settings.quiet;
     options.terminal = isatty(STDERR_FILENO) == 1;
-    if (settings.sandbox) {
-        options.judgeWrapper = sandboxedJudges(settings, plan);
-    }
+    const arena::RunSetting setting = runSettingOf(settings);
+    const auto paths = playersPaths(settings, plan, setting);
+    options.judgeWrapper = [paths, setting, out = settings.out](const arena::Player& player) {
+        const auto found = paths.find(player.name);
+        return arena::gameWrapper(
+            player, setting,
+            arena::gamePaths(
+                player, found == paths.end() ? std::vector<std::string>{} : found->second, out),
+            out);
+    };
+    options.playerCommand = [setting](const arena::Player& player) {
+        return arena::commandRun(player, setting);
+    };
     options.auditGames = settings.sandbox || settings.audit;
     if (settings.judgeTimeoutSeconds) {
         options.judgeBound = std::chrono::seconds(*settings.judgeTimeoutSeconds);
     }
     arena::prepareArenaDirectory(plan, settings.out);
     std::signal(SIGPIPE, SIG_IGN);
+    [[maybe_unused]] const auto notRunnable =
+        preparePlayers(settings, plan, rosterPlayers, setting, paths);
     const arena::ArenaOutcome outcome = arena::runArena(plan, options, std::cerr);
     const bool auditFailed = printReport({settings.out}, "table", settings.audit, "",
                                          arena_page::kEmbeddedReplayLimit, outcome.sequentialTest);
@@ -288,6 +370,36 @@ int runArenaCommand(const ArenaSettings& settings) {
         return process::kSignalStatusBase + outcome.stopSignal;
     }
     return auditFailed ? kAuditFailed : 0;
+}
+
+// The roster's settings, where the command line did not give them.
+void applyRoster(const arena::RosterSettings& roster, const CLI::App& command,
+                 ArenaSettings& settings) {
+    const auto unless = [&command](const char* option, auto& setting, const auto& value) {
+        if (value && command.count(option) == 0) {
+            setting = *value;
+        }
+    };
+    if (command.count("--games") == 0) {
+        settings.games = roster.games;
+    }
+    unless("--moves", settings.moves, roster.moves);
+    unless("--out", settings.out, roster.out);
+    unless("--judge", settings.judge, roster.judge);
+    unless("--jobs", settings.jobs, roster.jobs);
+    unless("--audit", settings.audit, roster.audit);
+    unless("--sandbox", settings.sandbox, roster.sandbox);
+    unless("--memory", settings.limits.memoryMib, roster.memoryMib);
+    unless("--processes", settings.limits.processes, roster.processes);
+    unless("--file-size", settings.limits.fileSizeMib, roster.fileSizeMib);
+    unless("--disk", settings.limits.diskMib, roster.diskMib);
+    unless("--files", settings.limits.files, roster.files);
+    if (roster.judgeTimeoutSeconds && command.count("--judge-timeout") == 0) {
+        settings.judgeTimeoutSeconds = roster.judgeTimeoutSeconds;
+    }
+    if (command.count("--env") == 0) {
+        settings.passedVariables = roster.passedVariables;
+    }
 }
 
 // Runs `work`, turning a problem with the input into one line and status 2.
@@ -312,6 +424,12 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
     auto report = std::make_shared<ReportSettings>();
     auto* command = glimmo.add_subcommand(
         "arena", "Play every player on every game with glimmo_judge, many games at once");
+    command
+        ->add_option("--roster", settings->roster,
+                     "A TOML file of the players (name, command, allow, env, build, "
+                     "build-time-limit, source) and of the arena's settings, which the command "
+                     "line overrides")
+        ->type_name("FILE");
     command
         ->add_option("--games", settings->games,
                      "Game files, or directories whose *.txt files are taken")
@@ -506,12 +624,22 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
         if (reportCommand->parsed()) {
             return;
         }
-        for (const char* needed : {"--games", "--player"}) {
-            if (command->count(needed) == 0) {
-                throw CLI::RequiredError(needed);
+        if (settings->roster.empty()) {
+            for (const char* needed : {"--games", "--player"}) {
+                if (command->count(needed) == 0) {
+                    throw CLI::RequiredError(needed);
+                }
             }
         }
-        status = reportingProblems("glimmo arena", [&] { return runArenaCommand(*settings); });
+        status = reportingProblems("glimmo arena", [&] {
+            std::vector<arena::RosterPlayer> rosterPlayers;
+            if (!settings->roster.empty()) {
+                arena::Roster roster = arena::readRoster(settings->roster);
+                applyRoster(roster.settings, *command, *settings);
+                rosterPlayers = std::move(roster.players);
+            }
+            return runArenaCommand(*settings, rosterPlayers);
+        });
     });
 }
 

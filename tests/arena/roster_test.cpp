@@ -125,8 +125,8 @@ TEST_F(RosterTest, ProblemsNamedWithTheirLine) {
             readRoster("roster.toml");
             ADD_FAILURE() << "accepted: " << c.text;
         } catch (const ArenaError& error) {
-            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u)
-                << c.text << "\n" << error.what();
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << c.text << "\n"
+                                                                         << error.what();
         }
     }
     EXPECT_THROW(readRoster("missing.toml"), ArenaError);

@@ -107,10 +107,15 @@ TEST_F(SandboxAccessTest, EachPlayerGetsItsFilesAndItsGrants) {
     ArenaPlan plan;
     plan.players = {{"anna", "sh anna/run.sh"}, {"bob", "/bin/true"}};
     grantPaths(plan.players, {parseGrant("anna=anna/data"), parseGrant("anna=./anna/data")}, here);
-    const auto allowed = allowedPaths(plan, here);
+    fs::create_directories("bin");
+    writeFile("bin/bot", "");
+    fs::permissions("bin/bot", fs::perms::owner_all);
+    plan.players.emplace_back("carl", "bot --fast");  // found on the PATH
+    const auto allowed = allowedPaths(plan, here, "/nowhere:" + here + "/bin");
     EXPECT_EQ(allowed.at("anna"),
               (std::vector<std::string>{here + "/anna/run.sh", here + "/anna/data"}));
     EXPECT_EQ(allowed.at("bob"), std::vector<std::string>{});
+    EXPECT_EQ(allowed.at("carl"), std::vector<std::string>{here + "/bin/bot"});
 
     EXPECT_THROW(grantPaths(plan.players, {parseGrant("carol=anna/data")}, here), ArenaError);
     EXPECT_THROW(grantPaths(plan.players, {parseGrant("anna=missing")}, here), ArenaError);

@@ -1,0 +1,102 @@
+#include "arena/bounded_command.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "arena/arena_error.h"
+#include "arena/kept_output.h"
+#include "process/spawn.h"
+#include "process/wait.h"
+
+namespace glimmo::arena {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Ending {
+    bool timedOut = false;
+    std::optional<int> waitStatus;  // when the command has been reaped
+};
+
+// Reads the pipe until the command has ended and the pipe is drained, or the
+// deadline passes. A process the command left behind may hold the pipe open:
+// once the command itself has ended, what the pipe holds then is all that is
+// read.
+Ending readUntilEnd(pid_t pid, int fd, KeptOutput& kept, Clock::time_point deadline) {
+    Ending ending;
+    bool drained = false;
+    for (;;) {
+        drained = drained || drainInto(fd, kept);
+        if (!ending.waitStatus) {
+            ending.waitStatus = process::tryWait(pid);
+        }
+        if (ending.waitStatus) {
+            drainInto(fd, kept);
+            return ending;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            ending.timedOut = true;
+            return ending;
+        }
+        pollfd watched{fd, POLLIN, 0};
+        poll(&watched, drained ? 0 : 1, static_cast<int>(std::min<std::int64_t>(left.count(), 20)));
+    }
+}
+
+}  // namespace
+
+BoundedRun runBounded(const BoundedCommand& command) {
+    int pipe[2] = {-1, -1};
+    const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (input < 0 || pipe2(pipe, O_CLOEXEC) != 0) {
+        const int error = errno;
+        for (const int fd : {input, pipe[0], pipe[1]}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+        throw ArenaError(std::string("cannot make a pipe: ") + std::strerror(error));
+    }
+    process::SpawnOptions options;
+    options.command = command.words;
+    options.directory = command.directory;
+    options.descriptors = {
+        {input, STDIN_FILENO}, {pipe[1], STDOUT_FILENO}, {pipe[1], STDERR_FILENO}};
+    options.ownProcessGroup = true;
+    options.parentDeathSignal = SIGKILL;
+    const auto start = Clock::now();
+    pid_t pid = -1;
+    try {
+        pid = process::spawn(options);
+    } catch (const process::ProcessError& error) {
+        close(input);
+        close(pipe[0]);
+        close(pipe[1]);
+        throw ArenaError(error.what());
+    }
+    close(input);
+    close(pipe[1]);
+    fcntl(pipe[0], F_SETFL, fcntl(pipe[0], F_GETFL) | O_NONBLOCK);
+    KeptOutput kept(KeptOutput::Keep::Head, command.outputLimit);
+    BoundedRun run;
+    const Ending ending = readUntilEnd(pid, pipe[0], kept, start + command.limit);
+    run.timedOut = ending.timedOut;
+    kill(-pid, SIGKILL);  // the command at its limit, or what it left behind in its group
+    const int status = ending.waitStatus ? *ending.waitStatus : process::wait(pid);
+    close(pipe[0]);
+    run.status = process::shellStatus(status);
+    run.output = kept.text();
+    run.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    return run;
+}
+
+}  // namespace glimmo::arena
