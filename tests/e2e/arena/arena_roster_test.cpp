@@ -117,7 +117,8 @@ TEST_P(ArenaRosterTest, BrokenPlayersNamedFirstAndTheOthersPlayAsByCommandLine) 
     fs::create_directories("contest");
     const auto made = glimmo({"gen", "--seed", "7", "--count", "2", "--out", "contest/games"});
     ASSERT_EQ(made.exitStatus, 0) << made.err;
-    fs::copy(kSource + "/tests/e2e/arena/players/source_player", "contest/source_player");
+    fs::create_directories("contest/source_player");
+    fs::copy(kSource + "/examples/players/first_scoring.cpp", "contest/source_player/main.cpp");
     writeFile("contest/roster.toml", rosterText(root()));
     if (GetParam() && !runAsNobody()) {
         GTEST_SKIP() << "only root can run a case as nobody";
@@ -158,6 +159,19 @@ TEST_P(ArenaRosterTest, BrokenPlayersNamedFirstAndTheOthersPlayAsByCommandLine) 
         }
     }
     EXPECT_EQ(resultsWithoutTimes("contest/out").size(), 16u);
+    // The C++ player plays as the shell script it was written after.
+    std::vector<std::string> built;
+    std::vector<std::string> honest;
+    for (const std::string& row : playable) {
+        const std::string rest = row.substr(row.find(','));
+        if (row.rfind("built,", 0) == 0) {
+            built.push_back(rest);
+        } else if (row.rfind("honest,", 0) == 0) {
+            honest.push_back(rest);
+        }
+    }
+    EXPECT_EQ(built, honest);
+    EXPECT_EQ(built.size(), 2u);
 
     auto byCommandLine = samePlayersByCommandLine();
     byCommandLine.insert(byCommandLine.end(), {"--games", "contest/games", "--moves", "3",
