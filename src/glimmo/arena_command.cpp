@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iomanip>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -295,6 +296,8 @@ std::map<std::string, std::string> preparePlayers(
     const std::vector<arena::RosterPlayer>& rosterPlayers, const arena::RunSetting& setting,
     const std::map<std::string, std::vector<std::string>>& paths) {
     std::map<std::string, std::string> notRunnable;
+    std::chrono::milliseconds builds{0};
+    std::chrono::milliseconds tries{0};
     for (const arena::Player& player : plan.players) {
         std::optional<std::string> source;
         for (const auto& entry : rosterPlayers) {
@@ -308,6 +311,8 @@ std::map<std::string, std::string> preparePlayers(
                                  found == paths.end() ? std::vector<std::string>{} : found->second,
                                  plan.games.front(), plan.moves, settings.out);
         const std::string shown = indented(readiness.output);
+        builds += readiness.buildTook;
+        tries += readiness.probeTook;
         if (readiness.notRunnable && !player.fromRoster) {
             throw arena::ArenaError("player " + player.name +
                                     " cannot be run: " + *readiness.notRunnable + shown);
@@ -321,6 +326,18 @@ std::map<std::string, std::string> preparePlayers(
             std::cerr << "glimmo arena: player " << player.name
                       << ", tried on the first board: " << readiness.warning << shown << std::endl;
         }
+    }
+    if (!settings.quiet) {
+        const auto seconds = [](std::chrono::milliseconds ms) {
+            std::ostringstream text;
+            text << std::fixed << std::setprecision(1) << static_cast<double>(ms.count()) / 1000;
+            return text.str();
+        };
+        std::cerr << "glimmo arena: " << plan.players.size()
+                  << (plan.players.size() == 1 ? " player" : " players")
+                  << " tried on the first board in " << seconds(tries) << " s"
+                  << (builds.count() > 0 ? ", built in " + seconds(builds) + " s" : "")
+                  << std::endl;
     }
     return notRunnable;
 }
