@@ -19,9 +19,9 @@ struct BoundedCommand {
 };
 
 struct BoundedRun {
-    int status = 0;          // as a shell shows it: the code, or 128 + the signal
-    bool timedOut = false;   // killed at its limit
-    std::string output;      // the start of its standard output and error
+    int status = 0;         // as a shell shows it: the code, or 128 + the signal
+    bool timedOut = false;  // killed at its limit
+    std::string output;     // the start of its standard output and error
     std::chrono::milliseconds took{0};
 };
 

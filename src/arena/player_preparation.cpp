@@ -148,8 +148,8 @@ void build(const Player& player, const std::optional<std::string>& source,
     readiness.buildTook = run.took;
     readiness.output = firstLines(run.output);
     if (run.timedOut) {
-        readiness.notRunnable =
-            "its build ran past its limit of " + std::to_string(player.buildTimeLimitSeconds) + " s";
+        readiness.notRunnable = "its build ran past its limit of " +
+                                std::to_string(player.buildTimeLimitSeconds) + " s";
     } else if (run.status != 0) {
         readiness.notRunnable = "its build failed (exit status " + std::to_string(run.status) + ")";
     } else {
@@ -174,8 +174,7 @@ std::string moveProblem(const fs::path& directory) {
 }
 
 void probe(const Player& player, const RunSetting& setting, const std::vector<std::string>& paths,
-           const Game& firstGame, std::int32_t moves, const fs::path& arena,
-           Readiness& readiness) {
+           const Game& firstGame, std::int32_t moves, const fs::path& arena, Readiness& readiness) {
     const fs::path directory = probeDirectory(arena, player.name);
     freshDirectory(directory);
     Board board{};
@@ -196,16 +195,16 @@ void probe(const Player& player, const RunSetting& setting, const std::vector<st
     readiness.probeTook = run.took;
     readiness.output = firstLines(run.output);
     if (!run.timedOut && (run.status == process::kNotRunStatus || run.status == kCannotRunStatus)) {
-        readiness.notRunnable = std::string(run.status == process::kNotRunStatus
-                                                ? "its command was not found"
-                                                : "its command could not be run") +
-                                " (exit status " + std::to_string(run.status) + ")";
+        readiness.notRunnable =
+            std::string(run.status == process::kNotRunStatus ? "its command was not found"
+                                                             : "its command could not be run") +
+            " (exit status " + std::to_string(run.status) + ")";
     } else if (run.timedOut) {
-        readiness.warning = "it did not finish within " +
-                            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                                               command.limit)
-                                               .count()) +
-                            " s";
+        readiness.warning =
+            "it did not finish within " +
+            std::to_string(
+                std::chrono::duration_cast<std::chrono::seconds>(command.limit).count()) +
+            " s";
     } else if (run.status != 0) {
         readiness.warning = "it ended with exit status " + std::to_string(run.status);
     } else {

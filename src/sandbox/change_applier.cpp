@@ -41,16 +41,16 @@ std::string_view lastComponent(std::string_view path) {
 
 // An anonymous file to hold a file's bytes while they arrive: on the
 // directory's own file system when it can hold one, else in $TMPDIR or /tmp.
-FileDescriptor anonymousFile(int directory) {
-    FileDescriptor file(openat(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+process::FileDescriptor anonymousFile(int directory) {
+    process::FileDescriptor file(openat(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     const char* temporary = std::getenv("TMPDIR");
     const std::string place = temporary != nullptr && *temporary != '\0' ? temporary : "/tmp";
     if (!file.valid()) {
-        file = FileDescriptor(open(place.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+        file = process::FileDescriptor(open(place.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     }
     if (!file.valid()) {
         std::string pattern = place + "/glimmo-copy-back-XXXXXX";
-        file = FileDescriptor(mkostemp(pattern.data(), O_CLOEXEC));
+        file = process::FileDescriptor(mkostemp(pattern.data(), O_CLOEXEC));
         if (file.valid()) {
             unlink(pattern.c_str());
         }
@@ -240,7 +240,8 @@ void ChangeApplier::applyHeld() {
         return;
     }
     std::string leaf;
-    const FileDescriptor parent = openParentOf(copy_.directory(), entry->header.path, leaf);
+    const process::FileDescriptor parent =
+        openParentOf(copy_.directory(), entry->header.path, leaf);
     if (!parent.valid()) {
         return;
     }
@@ -268,14 +269,15 @@ void ChangeApplier::applyHeld() {
 
 void ChangeApplier::applyFile(const HeldEntry& entry, int parent, const std::string& leaf) {
     const bool executable = entry.header.kind == EntryKind::kExecutable;
-    const FileDescriptor file =
+    const process::FileDescriptor file =
         openRegularForWriting(parent, leaf.c_str(), executable ? 0755 : 0644);
     if (!file.valid()) {
         return;
     }
-    const bool written = entry.spooled ? lseek(spool_.get(), 0, SEEK_SET) == 0 &&
-                                             copyBytes(spool_.get(), file.get(), entry.header.size)
-                                       : process::writeAll(file.get(), entry.bytes);
+    const bool written = entry.spooled
+                             ? lseek(spool_.get(), 0, SEEK_SET) == 0 &&
+                                   process::copyBytes(spool_.get(), file.get(), entry.header.size)
+                             : process::writeAll(file.get(), entry.bytes);
     struct stat status {};
     if (written && fstat(file.get(), &status) == 0 &&
         ((status.st_mode & kExecutableBits) != 0) != executable) {

@@ -77,7 +77,7 @@ private:
     std::string path_;
     std::optional<HeldEntry> held_;
     std::uint64_t fileBytesLeft_ = 0;
-    FileDescriptor spool_;
+    process::FileDescriptor spool_;
     std::uint64_t fileBytesWritten_ = 0;
     std::size_t entries_ = 0;
     std::size_t namesSaid_ = 0;

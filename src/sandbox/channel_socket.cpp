@@ -71,7 +71,7 @@ bool lockWithoutWaiting(int directory) {
 // user and closed to others, whose lock is free. Only its socket is removed
 // from it; a directory holding anything else stays.
 void removeIfAbandoned(int parent, const std::string& name) {
-    const FileDescriptor directory = openDirectoryAt(parent, name.c_str());
+    const process::FileDescriptor directory = openDirectoryAt(parent, name.c_str());
     struct stat status {};
     if (!directory.valid() || fstat(directory.get(), &status) != 0 || !S_ISDIR(status.st_mode) ||
         status.st_uid != geteuid() || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0 ||
@@ -91,7 +91,8 @@ void removeIfAbandoned(int parent, const std::string& name) {
 
 // The channel directories in `temporary` left by makers that were killed.
 void removeAbandonedChannels(const std::string& temporary) {
-    const FileDescriptor parent(open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const process::FileDescriptor parent(
+        open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parent.valid()) {
         return;
     }
@@ -108,8 +109,9 @@ void removeAbandonedChannels(const std::string& temporary) {
 // A fresh directory for a channel in `temporary`, mode 0700, its name in
 // `directory`, locked for as long as the returned descriptor is open. Invalid,
 // with errno set, when none can be made.
-FileDescriptor makeLockedDirectory(const std::string& temporary, std::string& directory) {
-    const FileDescriptor parent(open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+process::FileDescriptor makeLockedDirectory(const std::string& temporary, std::string& directory) {
+    const process::FileDescriptor parent(
+        open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parent.valid()) {
         return {};
     }
@@ -119,7 +121,7 @@ FileDescriptor makeLockedDirectory(const std::string& temporary, std::string& di
             return {};
         }
         const std::string name = fs::path(pattern).filename().string();
-        FileDescriptor lock = openDirectoryAt(parent.get(), name.c_str());
+        process::FileDescriptor lock = openDirectoryAt(parent.get(), name.c_str());
         // Between mkdtemp and the lock another sandbox's sweep may take the
         // fresh directory for an abandoned one: it removes it, and we try anew.
         if (lock.valid() && lockWithoutWaiting(lock.get()) &&
@@ -152,7 +154,7 @@ std::optional<ChannelSocket> ChannelSocket::open(std::string& why) {
         return std::nullopt;
     }
     std::memcpy(address.sun_path, channel.path_.c_str(), channel.path_.size() + 1);
-    channel.listener_ = FileDescriptor(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    channel.listener_ = process::FileDescriptor(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!channel.listener_.valid() ||
         bind(channel.listener_.get(), reinterpret_cast<const sockaddr*>(&address),
              sizeof address) != 0 ||

@@ -34,7 +34,7 @@ public:
 
     const std::string& path() const { return path_; }
     // Listening, close-on-exec; invalid once closed here.
-    FileDescriptor& listener() { return listener_; }
+    process::FileDescriptor& listener() { return listener_; }
 
     // Whether `allowed`, an allowed path of the sandbox, is, holds or lies in
     // the socket's directory.
@@ -45,8 +45,8 @@ private:
 
     std::string directory_;
     std::string path_;
-    FileDescriptor directoryLock_;  // flock held, close-on-exec; closed last
-    FileDescriptor listener_;
+    process::FileDescriptor directoryLock_;  // flock held, close-on-exec; closed last
+    process::FileDescriptor listener_;
 };
 
 }  // namespace glimmo::sandbox

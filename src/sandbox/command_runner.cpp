@@ -44,7 +44,7 @@ bool receiveOrder(int from, std::uint64_t& length, int (&streams)[kStreams]) {
         _exit(process::kNotRunStatus);
     }
     std::string command(length, '\0');
-    if (!readExactly(from, command.data(), command.size())) {
+    if (!process::readExactly(from, command.data(), command.size())) {
         _exit(process::kNotRunStatus);
     }
     // The streams above every number they go to, then in place.
@@ -94,7 +94,7 @@ std::optional<CommandRunner> CommandRunner::fork(const StageLimits& limits) {
         close(ends[0]);
         return std::nullopt;
     }
-    return CommandRunner(pid, FileDescriptor(ends[0]));
+    return CommandRunner(pid, process::FileDescriptor(ends[0]));
 }
 
 bool CommandRunner::run(const std::string& command, const int (&streams)[3]) {
@@ -102,7 +102,7 @@ bool CommandRunner::run(const std::string& command, const int (&streams)[3]) {
     const ssize_t count =
         sendWithDescriptors(channel_.get(), &length, sizeof length, streams, kStreams);
     const bool sent = count == sizeof length && process::writeAll(channel_.get(), command);
-    channel_ = FileDescriptor();
+    channel_ = process::FileDescriptor();
     return sent;
 }
 

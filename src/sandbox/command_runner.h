@@ -28,10 +28,12 @@ public:
     pid_t pid() const { return pid_; }
 
 private:
-    CommandRunner(pid_t pid, FileDescriptor channel) : pid_(pid), channel_(std::move(channel)) {}
+    CommandRunner(pid_t pid, process::FileDescriptor channel)
+        : pid_(pid), channel_(std::move(channel)) {}
 
     pid_t pid_;
-    FileDescriptor channel_;  // to the runner: the command's length and streams, then its text
+    process::FileDescriptor
+        channel_;  // to the runner: the command's length and streams, then its text
 };
 
 }  // namespace glimmo::sandbox

@@ -29,7 +29,7 @@ ReceivedMessage receiveWithDescriptors(int from, void* bytes, std::size_t length
             std::memcpy(&descriptor, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
             // The control space's alignment may fit one more than asked for:
             // such a descriptor is closed, as the kernel closes what does not fit.
-            FileDescriptor owned(descriptor);
+            process::FileDescriptor owned(descriptor);
             if (received.descriptors.size() < maxDescriptors) {
                 received.descriptors.push_back(std::move(owned));
             } else {

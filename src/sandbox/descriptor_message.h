@@ -16,7 +16,7 @@ namespace glimmo::sandbox {
 struct ReceivedMessage {
     ssize_t count = -1;      // the bytes received: 0 at the end, below 0 at an error
     bool truncated = false;  // more descriptors came than fit (the kernel closed those)
-    std::vector<FileDescriptor> descriptors;  // close-on-exec
+    std::vector<process::FileDescriptor> descriptors;  // close-on-exec
 };
 
 // Receives at most `length` bytes into `bytes` and at most `maxDescriptors`

@@ -28,7 +28,7 @@ bool relayOnce(RelayedPipe& pipe) {
     const std::string_view bytes(buffer, static_cast<std::size_t>(count));
     if (pipe.consume) {
         if (!pipe.consume(bytes)) {
-            *pipe.owner = FileDescriptor();
+            *pipe.owner = process::FileDescriptor();
             return false;
         }
     } else if (pipe.to >= 0) {
@@ -51,7 +51,8 @@ RelayedPipe relayedPipe(int from, int to, std::uint64_t maxKept) {
     return pipe;
 }
 
-RelayedPipe consumedPipe(FileDescriptor& from, std::function<bool(std::string_view)> consume) {
+RelayedPipe consumedPipe(process::FileDescriptor& from,
+                         std::function<bool(std::string_view)> consume) {
     RelayedPipe pipe;
     pipe.from = from.get();
     pipe.consume = std::move(consume);

@@ -24,7 +24,7 @@ struct RelayedPipe {
     // them (it wants no more), `owner`, the pipe's descriptor, is closed, so
     // that its writer fails instead of waiting for a reader.
     std::function<bool(std::string_view)> consume;
-    FileDescriptor* owner = nullptr;
+    process::FileDescriptor* owner = nullptr;
 };
 
 // A pipe read from `from`, passed on to `to`, or kept up to `maxKept` bytes
@@ -32,7 +32,8 @@ struct RelayedPipe {
 RelayedPipe relayedPipe(int from, int to, std::uint64_t maxKept);
 
 // A pipe read from `from` and handed to `consume`.
-RelayedPipe consumedPipe(FileDescriptor& from, std::function<bool(std::string_view)> consume);
+RelayedPipe consumedPipe(process::FileDescriptor& from,
+                         std::function<bool(std::string_view)> consume);
 
 // Returns once all of `pipes` have reached their end; closes none of them.
 // What cannot be passed on (the reader went away) is dropped.

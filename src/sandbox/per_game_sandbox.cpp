@@ -156,7 +156,7 @@ int runPerGame(const PerGameRequest& request) {
         StartedSandbox::start(request.sandbox, channel->listener().get());
     // From now on only the sandbox holds the listening socket: when it ends,
     // a client is refused at once instead of waiting for an answer.
-    channel->listener() = FileDescriptor();
+    channel->listener() = process::FileDescriptor();
     std::thread feeder([&sandbox] { sandbox->copy().writeArchive(sandbox->archiveIn.get()); });
     RelayedPipe errors = relayedPipe(sandbox->errors.get(), STDERR_FILENO, 0);
     RelayedPipe status = relayedPipe(sandbox->status.get(), -1, kMaxStatusBytes);
@@ -182,7 +182,7 @@ int runPerGame(const PerGameRequest& request) {
     }
     feeder.join();
     // The game is over: the stage ends what is left and writes the changes.
-    sandbox->archiveIn = FileDescriptor();
+    sandbox->archiveIn = process::FileDescriptor();
     const bool endedByItself = endSandbox(sandbox->bubblewrap(), signals);
     relay.join();
     if (!serves) {

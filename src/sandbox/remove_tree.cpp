@@ -54,8 +54,8 @@ bool removeAllButDirectories(int directory, std::optional<std::string>& inner) {
 
 // The directory at the end of `levels`, reached again from `top` one level at
 // a time, each checked to be the one entered on the way down.
-FileDescriptor reopen(int top, const std::vector<Level>& levels) {
-    FileDescriptor current(fcntl(top, F_DUPFD_CLOEXEC, 0));
+process::FileDescriptor reopen(int top, const std::vector<Level>& levels) {
+    process::FileDescriptor current(fcntl(top, F_DUPFD_CLOEXEC, 0));
     for (const Level& level : levels) {
         current = openDirectoryAt(current.get(), level.name.c_str());
         if (!current.valid() || !isLevel(current.get(), level)) {
@@ -69,8 +69,8 @@ FileDescriptor reopen(int top, const std::vector<Level>& levels) {
 // The directory above `current`, the second to last of `levels`: through
 // "..", which holds no descriptor per level, or when that leads elsewhere
 // from the top again.
-FileDescriptor openAbove(int current, int top, const std::vector<Level>& levels) {
-    FileDescriptor above(openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+process::FileDescriptor openAbove(int current, int top, const std::vector<Level>& levels) {
+    process::FileDescriptor above(openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (above.valid() && isLevel(above.get(), levels.back())) {
         return above;
     }
@@ -78,8 +78,8 @@ FileDescriptor openAbove(int current, int top, const std::vector<Level>& levels)
 }
 
 // Enters the directory `name` in `current`, adding it to `levels`.
-FileDescriptor enter(int current, const std::string& name, std::vector<Level>& levels) {
-    FileDescriptor inner = openDirectoryAt(current, name.c_str());
+process::FileDescriptor enter(int current, const std::string& name, std::vector<Level>& levels) {
+    process::FileDescriptor inner = openDirectoryAt(current, name.c_str());
     struct stat status {};
     if (!inner.valid() || fstat(inner.get(), &status) != 0) {
         return {};
@@ -102,7 +102,7 @@ bool removeTree(int parent, const std::string& name) {
         return unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT;
     }
     std::vector<Level> levels;
-    FileDescriptor current = enter(parent, name, levels);
+    process::FileDescriptor current = enter(parent, name, levels);
     if (!current.valid()) {
         return false;
     }
@@ -120,7 +120,7 @@ bool removeTree(int parent, const std::string& name) {
         }
         const std::string emptied = levels.back().name;
         levels.pop_back();
-        current = levels.empty() ? FileDescriptor(fcntl(parent, F_DUPFD_CLOEXEC, 0))
+        current = levels.empty() ? process::FileDescriptor(fcntl(parent, F_DUPFD_CLOEXEC, 0))
                                  : openAbove(current.get(), parent, levels);
         if (!current.valid() ||
             (unlinkat(current.get(), emptied.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)) {
@@ -144,7 +144,7 @@ bool removeTree(const std::string& path) {
         errno = EINVAL;
         return false;
     }
-    const FileDescriptor parent(
+    const process::FileDescriptor parent(
         open(above.empty() ? "." : above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parent.valid()) {
         return errno == ENOENT;  // nothing there to remove

@@ -119,8 +119,8 @@ std::vector<std::pair<std::string, std::string>> passedValues(const SandboxReque
 
 // The arguments, each ended by a NUL, in an anonymous file read from its
 // start.
-FileDescriptor argumentsFile(const std::vector<std::string>& arguments) {
-    FileDescriptor file(memfd_create("bubblewrap-arguments", MFD_CLOEXEC));
+process::FileDescriptor argumentsFile(const std::vector<std::string>& arguments) {
+    process::FileDescriptor file(memfd_create("bubblewrap-arguments", MFD_CLOEXEC));
     std::string bytes;
     for (const std::string& argument : arguments) {
         bytes.append(argument).push_back('\0');
@@ -134,16 +134,16 @@ FileDescriptor argumentsFile(const std::vector<std::string>& arguments) {
 
 // A pipe: this process's end first.
 struct Pipe {
-    FileDescriptor ours;
-    FileDescriptor theirs;
+    process::FileDescriptor ours;
+    process::FileDescriptor theirs;
 };
 Pipe makePipe(bool weRead) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
         refuse(std::string("no pipe: ") + std::strerror(errno));
     }
-    return weRead ? Pipe{FileDescriptor(ends[0]), FileDescriptor(ends[1])}
-                  : Pipe{FileDescriptor(ends[1]), FileDescriptor(ends[0])};
+    return weRead ? Pipe{process::FileDescriptor(ends[0]), process::FileDescriptor(ends[1])}
+                  : Pipe{process::FileDescriptor(ends[1]), process::FileDescriptor(ends[0])};
 }
 
 // Starts bubblewrap with the sandbox's ends of the pipes as its standard
@@ -160,8 +160,8 @@ pid_t startBubblewrap(const std::string& bubblewrap, const std::vector<std::stri
     // The options through the descriptor; bubblewrap takes the command (the
     // stage's words and the player's command) only on its command line.
     const auto commandStart = std::find(arguments.begin(), arguments.end(), "--");
-    const FileDescriptor nothing(open("/dev/null", O_RDONLY | O_CLOEXEC));
-    const FileDescriptor argumentList =
+    const process::FileDescriptor nothing(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const process::FileDescriptor argumentList =
         argumentsFile(std::vector<std::string>(arguments.begin(), commandStart));
     if (!nothing.valid()) {
         refuse(std::string("cannot open /dev/null: ") + std::strerror(errno));
@@ -185,7 +185,7 @@ pid_t startBubblewrap(const std::string& bubblewrap, const std::vector<std::stri
     try {
         const pid_t child = process::spawn(options);
         for (auto& pipe : pipes) {
-            pipe.theirs = FileDescriptor();
+            pipe.theirs = process::FileDescriptor();
         }
         return child;
     } catch (const process::ProcessError& error) {
@@ -214,7 +214,7 @@ std::unique_ptr<StartedSandbox> StartedSandbox::start(const SandboxRequest& requ
             checkRequest(request, sandbox->workingDirectory_, stageProgram, servesTurns)) {
         refuse(*why);
     }
-    sandbox->directory_ = FileDescriptor(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    sandbox->directory_ = process::FileDescriptor(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     std::string why;
     if (sandbox->directory_.valid()) {
         sandbox->copy_ =

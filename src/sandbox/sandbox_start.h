@@ -40,17 +40,17 @@ public:
     // This process's ends of the pipes: the stage's standard output and
     // error, bubblewrap's JSON status, the archive going in and the changes
     // coming out.
-    FileDescriptor output;
-    FileDescriptor errors;
-    FileDescriptor status;
-    FileDescriptor archiveIn;
-    FileDescriptor changes;
+    process::FileDescriptor output;
+    process::FileDescriptor errors;
+    process::FileDescriptor status;
+    process::FileDescriptor archiveIn;
+    process::FileDescriptor changes;
 
 private:
     StartedSandbox() = default;
 
     std::string workingDirectory_;
-    FileDescriptor directory_;
+    process::FileDescriptor directory_;
     std::optional<WorkingDirectoryCopy> copy_;
     std::optional<SandboxCgroups> cgroups_;  // removed after the sandbox has ended
     pid_t bubblewrap_ = -1;

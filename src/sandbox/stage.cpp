@@ -42,7 +42,7 @@ using CopiedFiles = std::map<std::string, CopiedFile>;
 
 std::optional<EntryHeader> readHeader(int descriptor, std::uint64_t maxSize) {
     unsigned char fixed[kFixedHeaderBytes];
-    if (!readExactly(descriptor, reinterpret_cast<char*>(fixed), sizeof fixed)) {
+    if (!process::readExactly(descriptor, reinterpret_cast<char*>(fixed), sizeof fixed)) {
         return std::nullopt;
     }
     const auto header = decodeFixedHeader(fixed, maxSize);
@@ -50,7 +50,7 @@ std::optional<EntryHeader> readHeader(int descriptor, std::uint64_t maxSize) {
         return std::nullopt;
     }
     EntryHeader entry{header->kind, std::string(header->pathLength, '\0'), header->size};
-    if (!readExactly(descriptor, entry.path.data(), entry.path.size()) ||
+    if (!process::readExactly(descriptor, entry.path.data(), entry.path.size()) ||
         (entry.kind != EntryKind::kEnd && !isSafePath(entry.path))) {
         return std::nullopt;
     }
@@ -59,7 +59,7 @@ std::optional<EntryHeader> readHeader(int descriptor, std::uint64_t maxSize) {
 
 // Fills the working directory from the archive on `from`.
 bool unpack(int from, std::uint64_t maxSize, CopiedFiles& copied) {
-    const FileDescriptor root(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const process::FileDescriptor root(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (;;) {
         const auto entry = readHeader(from, maxSize);
         if (!entry) {
@@ -69,7 +69,7 @@ bool unpack(int from, std::uint64_t maxSize, CopiedFiles& copied) {
             return true;
         }
         std::string leaf;
-        const FileDescriptor parent = openParentOf(root.get(), entry->path, leaf);
+        const process::FileDescriptor parent = openParentOf(root.get(), entry->path, leaf);
         if (!parent.valid()) {
             return false;
         }
@@ -81,21 +81,21 @@ bool unpack(int from, std::uint64_t maxSize, CopiedFiles& copied) {
             continue;
         }
         const mode_t mode = entry->kind == EntryKind::kExecutable ? 0755 : 0644;
-        const FileDescriptor file(openat(parent.get(), leaf.c_str(),
-                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                         mode));
+        const process::FileDescriptor file(
+            openat(parent.get(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   mode));
         if (!file.valid()) {
             // Taken by an allowed path: its bytes are passed over.
-            const FileDescriptor nowhere(open("/dev/null", O_WRONLY | O_CLOEXEC));
-            if (errno != EEXIST || !copyBytes(from, nowhere.get(), entry->size)) {
+            const process::FileDescriptor nowhere(open("/dev/null", O_WRONLY | O_CLOEXEC));
+            if (errno != EEXIST || !process::copyBytes(from, nowhere.get(), entry->size)) {
                 return false;
             }
             continue;
         }
         struct stat status {};
         const timespec times[2] = {kCopiedInTime, kCopiedInTime};
-        if (!copyBytes(from, file.get(), entry->size) || futimens(file.get(), times) != 0 ||
-            fstat(file.get(), &status) != 0) {
+        if (!process::copyBytes(from, file.get(), entry->size) ||
+            futimens(file.get(), times) != 0 || fstat(file.get(), &status) != 0) {
             return false;
         }
         copied[entry->path] = {status.st_ino};
@@ -152,7 +152,7 @@ public:
     bool writeRemovals(int root) {
         for (const auto& [path, file] : copied_) {
             std::string leaf;
-            const FileDescriptor parent = openParentOf(root, path, leaf);
+            const process::FileDescriptor parent = openParentOf(root, path, leaf);
             struct stat status {};
             const bool present =
                 parent.valid() &&
@@ -175,7 +175,7 @@ public:
                 continue;
             }
             if (S_ISDIR(status.st_mode)) {
-                const FileDescriptor inner = openDirectoryAt(directory, name.c_str());
+                const process::FileDescriptor inner = openDirectoryAt(directory, name.c_str());
                 if (inner.valid() && (!write({EntryKind::kDirectory, path, 0}) ||
                                       !writeInner(inner.get(), path, depth))) {
                     return false;
@@ -210,7 +210,7 @@ private:
 
     bool writeFile(int directory, const std::string& name, const std::string& path) {
         struct stat status {};
-        const FileDescriptor file = openRegularForReading(directory, name.c_str(), status);
+        const process::FileDescriptor file = openRegularForReading(directory, name.c_str(), status);
         if (!file.valid()) {
             return true;
         }
@@ -228,7 +228,7 @@ private:
             fileBytes_ += size;
         }
         return write({executable ? EntryKind::kExecutable : EntryKind::kFile, path, size}) &&
-               copyBytes(file.get(), to_, size);
+               process::copyBytes(file.get(), to_, size);
     }
 
     int to_;
@@ -299,7 +299,7 @@ int runStage(const std::vector<std::string>& arguments) {
     }
     endEveryOtherProcess();
 
-    const FileDescriptor root(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const process::FileDescriptor root(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     ChangeWriter changes(kArchiveOutDescriptor, copied, limits.diskBytes);
     if (!root.valid() || !changes.writeRemovals(root.get()) ||
         !changes.writeChanges(root.get(), "", 1) || !changes.finish()) {

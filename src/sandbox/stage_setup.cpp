@@ -57,7 +57,7 @@ bool lies(const std::string& path, const std::string& under) {
 // kept open, to be bound again on top.
 struct CoveredMount {
     std::string path;
-    FileDescriptor source;
+    process::FileDescriptor source;
     bool directory = false;
 };
 
@@ -83,7 +83,7 @@ std::vector<CoveredMount> mountsBelow(const std::string& place) {
             inner = inner || lies(path, other);
         }
         struct stat status {};
-        FileDescriptor source(open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        process::FileDescriptor source(open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (!inner && source.valid() && fstat(source.get(), &status) == 0) {
             covered.push_back({path, std::move(source), S_ISDIR(status.st_mode)});
         }
@@ -104,7 +104,7 @@ bool makeMountPoint(const CoveredMount& mount) {
     if (mount.directory) {
         return mkdir(mount.path.c_str(), 0755) == 0 || errno == EEXIST;
     }
-    const FileDescriptor file(
+    const process::FileDescriptor file(
         open(mount.path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
     return file.valid();
 }

@@ -37,7 +37,7 @@ struct TurnRequest {
     std::string inputName;
     std::string outputName;
     std::uint64_t inputSize = 0;
-    FileDescriptor streams[GLIMMO_TURN_DESCRIPTORS];
+    process::FileDescriptor streams[GLIMMO_TURN_DESCRIPTORS];
 };
 
 // A name of the working directory itself: one component, not "." or "..".
@@ -55,8 +55,8 @@ bool receiveHeader(int connection, glimmo_turn_request& header, TurnRequest& req
         request.streams[i] = std::move(received.descriptors[i]);
     }
     if (received.count <= 0 || received.truncated ||
-        !readExactly(connection, reinterpret_cast<char*>(&header) + received.count,
-                     sizeof header - static_cast<std::size_t>(received.count))) {
+        !process::readExactly(connection, reinterpret_cast<char*>(&header) + received.count,
+                              sizeof header - static_cast<std::size_t>(received.count))) {
         return false;
     }
     for (const auto& stream : request.streams) {
@@ -82,7 +82,7 @@ std::optional<TurnRequest> receiveRequest(int connection) {
     request.outputName.resize(header.output_name_length);
     request.inputSize = header.input_size;
     for (std::string* text : {&request.command, &request.inputName, &request.outputName}) {
-        if (!readExactly(connection, text->data(), text->size())) {
+        if (!process::readExactly(connection, text->data(), text->size())) {
             return std::nullopt;
         }
     }
@@ -99,18 +99,18 @@ bool placeInput(int connection, const std::string& name, std::uint64_t size) {
     if (size == GLIMMO_TURN_NO_FILE) {
         return true;
     }
-    FileDescriptor file(
+    process::FileDescriptor file(
         open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.valid()) {
-        file = FileDescriptor(open("/dev/null", O_WRONLY | O_CLOEXEC));
+        file = process::FileDescriptor(open("/dev/null", O_WRONLY | O_CLOEXEC));
     }
-    return copyBytes(connection, file.get(), size);
+    return process::copyBytes(connection, file.get(), size);
 }
 
 // The first line of the output file (with its LF), the whole file when it
 // has none; nothing when no regular file has that name.
 std::optional<std::string> outputLine(const std::string& name) {
-    const FileDescriptor file(
+    const process::FileDescriptor file(
         open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
     if (!file.valid() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -188,7 +188,7 @@ void serveTurn(int connection, int childSignals, std::optional<CommandRunner>& r
     const int streams[3] = {STDIN_FILENO, request->streams[1].get(), request->streams[2].get()};
     const bool started = runner && runner->run(request->command, streams);
     for (auto& stream : request->streams) {
-        stream = FileDescriptor();
+        stream = process::FileDescriptor();
     }
     std::optional<int> ended;
     if (started) {
@@ -211,8 +211,9 @@ void serveTurns(int listener, int stop, const StageLimits& limits) {
     sigemptyset(&childEnded);
     sigaddset(&childEnded, SIGCHLD);
     sigprocmask(SIG_BLOCK, &childEnded, nullptr);
-    const FileDescriptor childSignals(signalfd(-1, &childEnded, SFD_NONBLOCK | SFD_CLOEXEC));
-    const FileDescriptor nowhere(open("/dev/null", O_WRONLY | O_CLOEXEC));
+    const process::FileDescriptor childSignals(
+        signalfd(-1, &childEnded, SFD_NONBLOCK | SFD_CLOEXEC));
+    const process::FileDescriptor nowhere(open("/dev/null", O_WRONLY | O_CLOEXEC));
     if (!childSignals.valid() || !nowhere.valid() || !process::writeAll(STDOUT_FILENO, "r") ||
         dup2(nowhere.get(), STDOUT_FILENO) < 0) {
         sayFromTheSandbox(std::string("cannot serve the turns: ") + std::strerror(errno));
@@ -234,7 +235,7 @@ void serveTurns(int listener, int stop, const StageLimits& limits) {
         if (watched[1].revents != 0 || (watched[0].revents & (POLLERR | POLLNVAL)) != 0) {
             return;
         }
-        const FileDescriptor connection(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+        const process::FileDescriptor connection(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
         if (connection.valid()) {
             serveTurn(connection.get(), childSignals.get(), runner);
         }

@@ -48,7 +48,7 @@ bool WorkingDirectoryCopy::listDirectory(int directory, const std::string& prefi
             continue;
         }
         if (S_ISDIR(status.st_mode)) {
-            const FileDescriptor inner = openDirectoryAt(directory, name.c_str());
+            const process::FileDescriptor inner = openDirectoryAt(directory, name.c_str());
             if (!inner.valid()) {
                 continue;
             }
@@ -86,17 +86,17 @@ bool WorkingDirectoryCopy::writeArchive(int descriptor) const {
             continue;
         }
         std::string leaf;
-        const FileDescriptor parent = openParentOf(directory_, entry.path, leaf);
+        const process::FileDescriptor parent = openParentOf(directory_, entry.path, leaf);
         struct stat status {};
-        const FileDescriptor file = parent.valid()
-                                        ? openRegularForReading(parent.get(), leaf.c_str(), status)
-                                        : FileDescriptor();
+        const process::FileDescriptor file =
+            parent.valid() ? openRegularForReading(parent.get(), leaf.c_str(), status)
+                           : process::FileDescriptor();
         if (!file.valid()) {
             continue;  // gone meanwhile: it is simply not there inside
         }
         const auto size = static_cast<std::uint64_t>(status.st_size);
         if (!process::writeAll(descriptor, encodeHeader({entry.kind, entry.path, size})) ||
-            !copyBytes(file.get(), descriptor, size)) {
+            !process::copyBytes(file.get(), descriptor, size)) {
             return false;
         }
     }

@@ -50,7 +50,7 @@ protected:
         fs::create_directory("work");
         writeFile("work/copied", "copied\n");
         writeFile("work/record", "record\n");
-        root_ = FileDescriptor(open("work", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        root_ = process::FileDescriptor(open("work", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
 
     WorkingDirectoryCopy scan(std::uint64_t maxBytes = 8 * kMib) {
@@ -79,7 +79,7 @@ protected:
     std::vector<std::string> said_;
 
 private:
-    FileDescriptor root_;
+    process::FileDescriptor root_;
 };
 
 // However the answer is cut into pieces, the same files come out, byte for

@@ -24,12 +24,12 @@ namespace fs = std::filesystem;
 // made one level at a time (its path may be longer than a path may be).
 void makeChain(const std::string& top, int depth) {
     fs::create_directory(top);
-    FileDescriptor current(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    process::FileDescriptor current(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (int level = 1; level <= depth; ++level) {
         ASSERT_EQ(mkdirat(current.get(), "d", 0755), 0) << level;
         current = openDirectoryAt(current.get(), "d");
         ASSERT_TRUE(current.valid()) << level;
-        const FileDescriptor file(
+        const process::FileDescriptor file(
             openat(current.get(), "level.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
         ASSERT_TRUE(file.valid());
     }

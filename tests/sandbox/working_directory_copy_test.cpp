@@ -31,7 +31,7 @@ protected:
         writeFile("work/record", "record\n");
         fs::create_symlink("../outside", "work/link_to_outside");
         fs::create_symlink("../outside/target", "work/file_link");
-        root_ = FileDescriptor(open("work", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        root_ = process::FileDescriptor(open("work", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
 
     std::optional<WorkingDirectoryCopy> scan(std::uint64_t maxBytes = 1 << 20) {
@@ -63,7 +63,7 @@ protected:
     std::vector<std::string> said_;
 
 private:
-    FileDescriptor root_;
+    process::FileDescriptor root_;
 };
 
 TEST_F(WorkingDirectoryCopyTest, OnlyRegularFilesAndDirectoriesGoIn) {

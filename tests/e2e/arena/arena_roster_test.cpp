@@ -40,18 +40,13 @@ protected:
 
     // The roster's players that can run, as the command line gives them.
     std::vector<std::string> samePlayersByCommandLine() const {
-        return {"--player",
-                "built=" + root() + "/contest/out/builds/built/player",
-                "--player",
-                "python=/usr/bin/python3 " + kSource + "/examples/players/greedy_player.py",
-                "--player",
-                "greedy=" + std::string(GLIMMO_GREEDY_PLAYER_PATH),
-                "--player",
-                "honest=" + firstScoringPlayer(),
-                "--allow",
-                std::string("python=") + GLIMMO_PYTHON_MODULE_DIR,
-                "--env",
-                "PYTHONPATH"};
+        return {
+            "--player", "built=" + root() + "/contest/out/builds/built/player",
+            "--player", "python=/usr/bin/python3 " + kSource + "/examples/players/greedy_player.py",
+            "--player", "greedy=" + std::string(GLIMMO_GREEDY_PLAYER_PATH),
+            "--player", "honest=" + firstScoringPlayer(),
+            "--allow",  std::string("python=") + GLIMMO_PYTHON_MODULE_DIR,
+            "--env",    "PYTHONPATH"};
     }
 
 private:
@@ -75,7 +70,8 @@ name = "python"
 command = "/usr/bin/python3 )" +
            kSource + R"(/examples/players/greedy_player.py"
 env = ["PYTHONPATH"]
-allow = [")" + std::string(GLIMMO_PYTHON_MODULE_DIR) +
+allow = [")" +
+           std::string(GLIMMO_PYTHON_MODULE_DIR) +
            R"("]
 
 [[player]]
@@ -185,9 +181,9 @@ TEST_P(ArenaRosterTest, BrokenPlayersNamedFirstAndTheOthersPlayAsByCommandLine) 
 // A player of the command line that cannot be run is the organiser's own
 // typing: the arena is refused before any game.
 TEST_F(ArenaTest, APlayerOfTheCommandLineThatCannotBeRunRefusesTheArena) {
-    const auto run = arena({"--games", gamesDirectory({"example.txt"}), "--player",
-                            "ok=" + firstScoringPlayer(), "--player",
-                            "typo=no_such_player_program_anywhere", "--out", "out"});
+    const auto run =
+        arena({"--games", gamesDirectory({"example.txt"}), "--player", "ok=" + firstScoringPlayer(),
+               "--player", "typo=no_such_player_program_anywhere", "--out", "out"});
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_NE(run.err.find("glimmo arena: player typo cannot be run: its command was not found "
                            "(exit status 127)\n    "),
