@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "process/child_steps.h"
 #include "process/wait.h"
 
 namespace glimmo::process {
@@ -32,11 +33,6 @@ struct Report {
     Step step;
     int error;
 };
-
-constexpr int kNotStartedStatus = 127;
-// The most descriptors placed in one start: the new process keeps its list on
-// its stack.
-constexpr std::size_t kMostPlaced = 64;
 
 std::string stepName(Step step, const SpawnOptions& options) {
     switch (step) {
@@ -67,58 +63,7 @@ std::string stepName(Step step, const SpawnOptions& options) {
     const Report report{step, errno};
     // Nothing more can be done if the parent does not read it.
     [[maybe_unused]] const ssize_t written = write(reportTo, &report, sizeof report);
-    _exit(kNotStartedStatus);
-}
-
-bool resetSignals() {
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    for (int number = 1; number < NSIG; ++number) {
-        sigaction(number, &byDefault, nullptr);  // fails for SIGKILL, SIGSTOP: never changed
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    return sigprocmask(SIG_SETMASK, &none, nullptr) == 0;
-}
-
-bool isPlacedAt(const std::vector<PlacedDescriptor>& placed, int number) {
-    return std::any_of(placed.begin(), placed.end(),
-                       [number](const PlacedDescriptor& one) { return one.number == number; });
-}
-
-// Puts each descriptor at its number and closes all others but the standard
-// streams not placed and `reportTo`; returns where `reportTo` is now. Every
-// source is first moved above every target, so that placing one never
-// overwrites another still to be placed.
-int placeDescriptors(const std::vector<PlacedDescriptor>& placed, int parkAbove, int reportTo) {
-    const int report = fcntl(reportTo, F_DUPFD_CLOEXEC, parkAbove);
-    if (report < 0) {
-        return -1;
-    }
-    int parked[kMostPlaced];
-    const std::size_t count = placed.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        parked[i] = fcntl(placed[i].descriptor, F_DUPFD_CLOEXEC, parkAbove);
-        if (parked[i] < 0) {
-            return -1;
-        }
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (dup2(parked[i], placed[i].number) < 0) {
-            return -1;
-        }
-    }
-    if (report != parkAbove && dup3(report, parkAbove, O_CLOEXEC) < 0) {
-        return -1;
-    }
-    for (int number = 0; number < parkAbove; ++number) {
-        if (!isPlacedAt(placed, number) && number > STDERR_FILENO) {
-            close(number);
-        }
-    }
-    closefrom(parkAbove + 1);
-    return parkAbove;
+    _exit(kNotRunStatus);
 }
 
 struct Prepared {

@@ -13,15 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "process/child_steps.h"
 #include "process/process_error.h"
 
 namespace glimmo::process {
-
-// A descriptor of this process that the new one has at `number`.
-struct PlacedDescriptor {
-    int descriptor = -1;
-    int number = -1;
-};
 
 struct SpawnOptions {
     std::vector<std::string> command;  // the program, then its arguments

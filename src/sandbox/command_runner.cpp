@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "process/all_bytes.h"
+#include "process/child_steps.h"
 #include "process/wait.h"
 #include "sandbox/descriptor_message.h"
 #include "sandbox/limited_command.h"
@@ -47,25 +48,11 @@ bool receiveOrder(int from, std::uint64_t& length, int (&streams)[kStreams]) {
     if (!process::readExactly(from, command.data(), command.size())) {
         _exit(process::kNotRunStatus);
     }
-    // The streams above every number they go to, then in place.
-    int parked[kStreams];
-    for (int i = 0; i < kStreams; ++i) {
-        parked[i] = fcntl(streams[i], F_DUPFD_CLOEXEC, kStreams);
+    const process::PlacedDescriptor placed[kStreams] = {
+        {streams[0], STDIN_FILENO}, {streams[1], STDOUT_FILENO}, {streams[2], STDERR_FILENO}};
+    if (process::placeDescriptors(placed, kStreams, -1) < 0 || !process::resetSignals()) {
+        _exit(process::kNotRunStatus);
     }
-    for (int i = 0; i < kStreams; ++i) {
-        if (parked[i] < 0 || dup2(parked[i], i) < 0) {
-            _exit(process::kNotRunStatus);
-        }
-    }
-    closefrom(kStreams);
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    for (int number = 1; number < NSIG; ++number) {
-        sigaction(number, &byDefault, nullptr);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!setCommandLimits(limits)) {
         sayFromTheSandbox(std::string("cannot set the command's limits: ") + std::strerror(errno));
         _exit(kRefusedStatus);
