@@ -1,6 +1,7 @@
 #include "sandbox/sandbox_start.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -29,9 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::int64_t kProcessesBesideTheCommand = 2;
-// Where bubblewrap finds the write end of the status pipe; the archive
-// descriptors follow it.
-constexpr int kStatusDescriptor = STDERR_FILENO + 1;
 constexpr std::uint64_t kBytesPerMib = 1024 * 1024;
 // Where bubblewrap reads its options from, so that no process list of the
 // host shows them (the passed variables' values among them); the stage closes
@@ -137,6 +135,24 @@ struct Pipe {
     process::FileDescriptor ours;
     process::FileDescriptor theirs;
 };
+// A pipe of this process's with bubblewrap, and the number its end has there.
+struct SandboxPipe {
+    Pipe pipe;
+    int number;
+};
+
+// The pipes with bubblewrap: its standard output and error, its status, the
+// archive in and the changes out.
+struct SandboxPipes {
+    SandboxPipe output;
+    SandboxPipe errors;
+    SandboxPipe status;
+    SandboxPipe archiveIn;
+    SandboxPipe changes;
+
+    std::array<SandboxPipe*, 5> all() { return {&output, &errors, &status, &archiveIn, &changes}; }
+};
+
 Pipe makePipe(bool weRead) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
@@ -154,9 +170,7 @@ Pipe makePipe(bool weRead) {
 // exec: nothing is allocated once it is in them. The pipes' ends are closed
 // here once it runs.
 pid_t startBubblewrap(const std::string& bubblewrap, const std::vector<std::string>& arguments,
-                      Pipe (&pipes)[5], int channel, const SandboxCgroups* cgroups) {
-    constexpr int kTargets[5] = {STDOUT_FILENO, STDERR_FILENO, kStatusDescriptor,
-                                 kArchiveInDescriptor, kArchiveOutDescriptor};
+                      SandboxPipes& pipes, int channel, const SandboxCgroups* cgroups) {
     // The options through the descriptor; bubblewrap takes the command (the
     // stage's words and the player's command) only on its command line.
     const auto commandStart = std::find(arguments.begin(), arguments.end(), "--");
@@ -170,8 +184,8 @@ pid_t startBubblewrap(const std::string& bubblewrap, const std::vector<std::stri
     options.command = {bubblewrap, "--args", std::to_string(kArgumentsDescriptor)};
     options.command.insert(options.command.end(), commandStart, arguments.end());
     options.descriptors.push_back({nothing.get(), STDIN_FILENO});
-    for (int i = 0; i < 5; ++i) {
-        options.descriptors.push_back({pipes[i].theirs.get(), kTargets[i]});
+    for (const SandboxPipe* one : pipes.all()) {
+        options.descriptors.push_back({one->pipe.theirs.get(), one->number});
     }
     if (channel >= 0) {
         options.descriptors.push_back({channel, kChannelDescriptor});
@@ -184,8 +198,8 @@ pid_t startBubblewrap(const std::string& bubblewrap, const std::vector<std::stri
     }
     try {
         const pid_t child = process::spawn(options);
-        for (auto& pipe : pipes) {
-            pipe.theirs = process::FileDescriptor();
+        for (SandboxPipe* one : pipes.all()) {
+            one->pipe.theirs.reset();
         }
         return child;
     } catch (const process::ProcessError& error) {
@@ -241,21 +255,24 @@ std::unique_ptr<StartedSandbox> StartedSandbox::start(const SandboxRequest& requ
         }
     }
 
-    Pipe pipes[5] = {makePipe(true), makePipe(true), makePipe(true), makePipe(false),
-                     makePipe(true)};
+    SandboxPipes pipes{{makePipe(true), STDOUT_FILENO},
+                       {makePipe(true), STDERR_FILENO},
+                       {makePipe(true), kBubblewrapStatusDescriptor},
+                       {makePipe(false), kArchiveInDescriptor},
+                       {makePipe(true), kArchiveOutDescriptor}};
     SandboxRequest absolute = request;
     absolute.allowedPaths = absolutePaths(request.allowedPaths);
     const std::vector<std::string> arguments = bubblewrapArguments(
-        absolute, SandboxPlace{kStatusDescriptor, stageProgram,
+        absolute, SandboxPlace{kBubblewrapStatusDescriptor, stageProgram,
                                stageLimitsFor(request.limits, sandbox->cgroups_.has_value()),
                                servesTurns, passedValues(request)});
     sandbox->bubblewrap_ = startBubblewrap(request.bubblewrapPath, arguments, pipes, channel,
                                            sandbox->cgroups_ ? &*sandbox->cgroups_ : nullptr);
-    sandbox->output = std::move(pipes[0].ours);
-    sandbox->errors = std::move(pipes[1].ours);
-    sandbox->status = std::move(pipes[2].ours);
-    sandbox->archiveIn = std::move(pipes[3].ours);
-    sandbox->changes = std::move(pipes[4].ours);
+    sandbox->output = std::move(pipes.output.pipe.ours);
+    sandbox->errors = std::move(pipes.errors.pipe.ours);
+    sandbox->status = std::move(pipes.status.pipe.ours);
+    sandbox->archiveIn = std::move(pipes.archiveIn.pipe.ours);
+    sandbox->changes = std::move(pipes.changes.pipe.ours);
     return sandbox;
 }
 

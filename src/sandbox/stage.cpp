@@ -264,7 +264,7 @@ int runStage(const std::vector<std::string>& arguments) {
     const StageLimits limits{parseNumber(arguments[0]), parseNumber(arguments[1]),
                              parseNumber(arguments[2]), parseNumber(arguments[3]),
                              parseNumber(arguments[4])};
-    close(STDERR_FILENO + 1);  // bubblewrap's status descriptor, where inherited
+    close(kBubblewrapStatusDescriptor);  // where inherited
     closefrom((servesTurns ? kChannelDescriptor : kArchiveOutDescriptor) + 1);
     for (const int descriptor : {kArchiveInDescriptor, kArchiveOutDescriptor, kChannelDescriptor}) {
         fcntl(descriptor, F_SETFD, FD_CLOEXEC);

@@ -31,6 +31,9 @@ inline constexpr const char* kStagePath = "/.glimmo-stage";
 // neither a player nor a game, so that nothing the command can read (its
 // directory, the mount table) tells it which game it plays.
 inline constexpr const char* kWorkingDirectoryInside = "/play";
+// Where bubblewrap writes its status (the sandbox's pid); the stage closes it
+// where it inherits it.
+inline constexpr int kBubblewrapStatusDescriptor = 3;
 // The archive of the working directory comes in on one, the changes go out on
 // the other; the command has neither.
 inline constexpr int kArchiveInDescriptor = 4;
