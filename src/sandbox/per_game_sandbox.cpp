@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "process/blocked_signals.h"
 #include "process/spawn.h"
 #include "process/wait.h"
 #include "sandbox/change_applier.h"
@@ -29,37 +30,6 @@ namespace {
 // is copied back: see runPerGame).
 constexpr std::chrono::seconds kStageEndBound{30};
 
-// The signals this process waits for instead of acting on them, blocked in
-// every thread while the game runs.
-class WaitedSignals {
-public:
-    WaitedSignals() {
-        sigemptyset(&set_);
-        for (const int signal : {SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
-            sigaddset(&set_, signal);
-        }
-        pthread_sigmask(SIG_BLOCK, &set_, &saved_);
-    }
-    ~WaitedSignals() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-    WaitedSignals(const WaitedSignals&) = delete;
-    WaitedSignals& operator=(const WaitedSignals&) = delete;
-
-    // The next signal, or 0 when none came within `timeout`.
-    int next(const timespec* timeout) const {
-        for (;;) {
-            const int signal =
-                timeout ? sigtimedwait(&set_, nullptr, timeout) : sigwaitinfo(&set_, nullptr);
-            if (signal > 0 || errno != EINTR) {
-                return signal > 0 ? signal : 0;
-            }
-        }
-    }
-
-private:
-    sigset_t set_{};
-    sigset_t saved_{};
-};
-
 // Whether the stage said it serves: its one byte on standard output.
 bool stageServes(int output) {
     char ready = 0;
@@ -74,7 +44,7 @@ bool stageServes(int output) {
 
 // Runs the program and waits for it, passing SIGTERM and SIGHUP on; its
 // exit status as a shell shows it.
-int runProgram(const std::vector<std::string>& command, const WaitedSignals& signals) {
+int runProgram(const std::vector<std::string>& command, const process::BlockedSignals& signals) {
     process::SpawnOptions options;
     options.command = command;
     options.searchPath = true;
@@ -100,7 +70,7 @@ int runProgram(const std::vector<std::string>& command, const WaitedSignals& sig
 
 // Waits for bubblewrap after the game, killing it (and with it the whole
 // sandbox) when the stage takes too long; whether it ended by itself.
-bool endSandbox(pid_t bubblewrap, const WaitedSignals& signals) {
+bool endSandbox(pid_t bubblewrap, const process::BlockedSignals& signals) {
     const auto deadline = std::chrono::steady_clock::now() + kStageEndBound;
     for (;;) {
         if (process::tryWait(bubblewrap)) {
@@ -151,7 +121,8 @@ int runPerGame(const PerGameRequest& request) {
     }
     // Written to pipes whose reader may be gone: the writes fail instead.
     signal(SIGPIPE, SIG_IGN);
-    const WaitedSignals signals;
+    // Waited for instead of acted on, blocked in every thread while the game runs.
+    const process::BlockedSignals signals{SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT};
     const std::unique_ptr<StartedSandbox> sandbox =
         StartedSandbox::start(request.sandbox, channel->listener().get());
     // From now on only the sandbox holds the listening socket: when it ends,
