@@ -69,6 +69,8 @@ struct ArenaSettings {
     std::string untilSettled;  // "D0,D1"; empty: every game is played
     double alpha = arena::kDefaultErrorRate;
     double beta = arena::kDefaultErrorRate;
+    std::vector<std::string> rerun;  // players whose games are all played again
+    bool retryErrors = false;
 };
 
 struct ReportSettings {
@@ -257,7 +259,7 @@ std::function<std::vector<std::string>(const arena::Player&)> sandboxedJudges(
 }
 
 int runArenaCommand(const ArenaSettings& settings) {
-    const arena::ArenaPlan plan = planOf(settings);
+    arena::ArenaPlan plan = planOf(settings);
     if (settings.sandbox) {
         // By the games' places, before any of them is read.
         arena::refuseGamesShownToEveryPlayer(plan.games);
@@ -276,9 +278,12 @@ int runArenaCommand(const ArenaSettings& settings) {
     if (settings.judgeTimeoutSeconds) {
         options.judgeBound = std::chrono::seconds(*settings.judgeTimeoutSeconds);
     }
-    arena::prepareArenaDirectory(plan, settings.out);
+    options.retryErrors = settings.retryErrors;
+    plan.settings = arena::keptSettingsOf(options, plan.moves, settings.sandbox, settings.limits);
+    const arena::ArenaPlan resumed =
+        arena::prepareArenaDirectory(plan, settings.out, {settings.rerun});
     std::signal(SIGPIPE, SIG_IGN);
-    const arena::ArenaOutcome outcome = arena::runArena(plan, options, std::cerr);
+    const arena::ArenaOutcome outcome = arena::runArena(resumed, options, std::cerr);
     const bool auditFailed = printReport({settings.out}, "table", settings.audit, "",
                                          arena_page::kEmbeddedReplayLimit, outcome.sequentialTest);
     if (const auto page = arenaPagePath(settings, plan)) {
@@ -417,6 +422,15 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
                 return arena::parseSequentialTest(text, arena::kDefaultErrorRate,
                                                   arena::kDefaultErrorRate);
             }));
+    command
+        ->add_option("--rerun", settings->rerun,
+                     "Resuming: play all the games of player NAME again, with its command and "
+                     "settings as given now")
+        ->type_name("NAME")
+        ->allow_extra_args(false);
+    command->add_flag("--retry-errors", settings->retryErrors,
+                      "Resuming: play again the games that ended in the arena's own errors "
+                      "(judge stopped or lost, bad record, failed audit, player not runnable)");
     const auto errorRate = CLI::Validator(
         [](std::string& text) -> std::string {
             double rate = 0;

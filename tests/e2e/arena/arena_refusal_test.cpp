@@ -77,8 +77,10 @@ TEST_F(ArenaRefusalTest, BadOptionsStartNothing) {
 TEST_F(ArenaRefusalTest, ADirectoryOfAnotherArenaIsLeftAlone) {
     ASSERT_EQ(arena(base()).exitStatus, 0);
     const std::vector<Refusal> refusals = {
-        {"other moves", {"--moves", "4"}, "holds another arena (it plays 3 moves)"},
-        {"other player", {"--player", "greedy=" + greedyPlayer()}, "its players differ"},
+        {"other moves", {"--moves", "4"}, "arena-out was started with --moves 3, now 4"},
+        {"other player",
+         {"--player", "greedy=" + greedyPlayer()},
+         "arena-out holds player first, which is not given"},
         {"other shard", {"--shard", "0/2"}, "holds shard 0/1"},
         {"other games",
          {"--games", std::string(GLIMMO_SOURCE_DIR) + "/examples/games/cascade.txt"},
