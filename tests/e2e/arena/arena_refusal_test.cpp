@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,12 @@ struct Refusal {
     std::vector<std::string> arguments;  // after the games and the first player
     std::string message;                 // a part of the one line on standard error
 };
+
+std::vector<std::string> concatenated(std::vector<std::string> first,
+                                      const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
 
 class ArenaRefusalTest : public ArenaTest {
 protected:
@@ -98,6 +106,109 @@ TEST_F(ArenaRefusalTest, ADirectoryOfAnotherArenaIsLeftAlone) {
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_NE(run.err.find("not an arena directory"), std::string::npos) << run.err;
     EXPECT_EQ(snapshot(root() + "/elsewhere").size(), 1u);
+}
+
+// Every setting that can change a result is kept at the arena's first start:
+// a resume that gives it otherwise names it, as kept and as given now, and
+// plays nothing.
+TEST_F(ArenaRefusalTest, AResumeWithAnotherSettingIsRefusedNamingIt) {
+    // A judge of its own, so that it can be rebuilt (a byte more) and moved.
+    const std::string judge = root() + "/judge-copy";
+    fs::copy_file(this->judge(), judge);
+    fs::permissions(judge, fs::perms::owner_all);
+    useJudge(judge);
+    const std::string greedy = "greedy=" + greedyPlayer();
+    ASSERT_EQ(arena(concatenated(base(), {"--player", greedy})).exitStatus, 0);
+    const std::string first = "first=" + firstScoringPlayer();
+    const std::string started = "arena-out was started with ";
+    const std::vector<Refusal> refusals = {
+        {"moves",
+         {"--player", first, "--player", greedy, "--moves", "4"},
+         started + "--moves 3, now 4"},
+        {"sandbox",
+         {"--player", first, "--player", greedy, "--sandbox"},
+         started + "no --sandbox, now with it"},
+        {"judge timeout",
+         {"--player", first, "--player", greedy, "--judge-timeout", "30"},
+         started + "--judge-timeout 78 s, now 30 s"},
+        {"audit",
+         {"--player", first, "--player", greedy, "--audit"},
+         started + "no --audit, now with it"},
+        {"a player's command",
+         {"--player", "first=sh " + root() + "/mine.sh", "--player", greedy},
+         started + "player first's command \"" + firstScoringPlayer() + "\", now \"sh " + root() +
+             "/mine.sh\": give --rerun first"},
+        {"a player left out",
+         {"--player", first},
+         "arena-out holds player greedy, which is not given"},
+        {"a rerun of no player",
+         {"--player", first, "--player", greedy, "--rerun", "third"},
+         "--rerun third: arena-out has no such player"},
+    };
+    for (const auto& refusal : refusals) {
+        expectRefused(refusal, true);
+    }
+    fs::copy_file(judge, root() + "/judge-moved");
+    useJudge(root() + "/judge-moved");
+    expectRefused({"the judge's path",
+                   {"--player", first, "--player", greedy},
+                   started + "--judge " + judge + ", now " + root() + "/judge-moved"},
+                  true);
+    useJudge(judge);
+    const auto size = std::to_string(fs::file_size(judge));
+    std::ofstream(judge, std::ios::app) << '\n';
+    expectRefused({"the judge rebuilt",
+                   {"--player", first, "--player", greedy},
+                   started + "the judge " + judge + " of " + size + " bytes, FNV-1a hash "},
+                  true);
+
+    // A player cannot join an arena played until settled: it is a test of two.
+    fs::remove_all(root() + "/arena-out");
+    ASSERT_EQ(
+        arena(concatenated(base(), {"--player", greedy, "--until-settled", "0,5"})).exitStatus, 0);
+    expectRefused({"a player joining a test",
+                   {"--player", greedy, "--until-settled", "0,5", "--player", "third=true"},
+                   "--until-settled needs exactly two players"});
+}
+
+// The same of a sandboxed arena's own settings: the sandbox, its limits, and
+// each player's allowed paths and passed variables.
+TEST_F(ArenaRefusalTest, AResumeWithOtherSandboxSettingsIsRefusedNamingThem) {
+    if (const std::string why = whyNoSandbox(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    setenv("GLIMMO_TEST_PASSED", "1", 1);
+    setenv("GLIMMO_TEST_OTHER", "1", 1);
+    fs::create_directories(root() + "/mine");
+    const std::string mine = fs::canonical(root() + "/mine").string();
+    const std::vector<std::string> sandbox = {
+        "--sandbox", "--memory", "512", "--allow", "first=mine", "--env", "GLIMMO_TEST_PASSED"};
+    ASSERT_EQ(arena(concatenated(base(), sandbox)).exitStatus, 0);
+    const auto with = [&sandbox](const std::vector<std::string>& more) {
+        return concatenated(sandbox, more);
+    };
+    const std::string started = "arena-out was started with ";
+    const std::vector<Refusal> refusals = {
+        {"no sandbox", {}, started + "--sandbox, now without it"},
+        {"memory",
+         {"--sandbox", "--memory", "1024", "--allow", "first=mine", "--env", "GLIMMO_TEST_PASSED"},
+         started + "--memory 512, now 1024"},
+        {"processes", with({"--processes", "32"}), started + "--processes 64, now 32"},
+        {"file size", with({"--file-size", "8"}), started + "--file-size 64, now 8"},
+        {"disk", with({"--disk", "100"}), started + "--disk 256, now 100"},
+        {"files", with({"--files", "300"}), started + "--files 65536, now 300"},
+        {"allowed paths",
+         {"--sandbox", "--memory", "512", "--env", "GLIMMO_TEST_PASSED"},
+         started + "player first's allowed paths " + mine + ", now none"},
+        {"passed variables",
+         {"--sandbox", "--memory", "512", "--allow", "first=mine", "--env", "GLIMMO_TEST_OTHER"},
+         started + "player first's passed variables GLIMMO_TEST_PASSED, now GLIMMO_TEST_OTHER"},
+    };
+    for (const auto& refusal : refusals) {
+        expectRefused(refusal);
+    }
+    unsetenv("GLIMMO_TEST_PASSED");
+    unsetenv("GLIMMO_TEST_OTHER");
 }
 
 TEST_F(ArenaRefusalTest, LayoutsThatWouldFailEveryGameOrShowPlayersTheGamesStartNothing) {
