@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/arena/arena_fixture.h"
+#include "support/numbers_in_text.h"
 
 namespace glimmo::e2e {
 namespace {
@@ -118,10 +119,12 @@ TEST_F(ArenaResumeTest, ARerunPlaysAllOfOnePlayersGamesAgainWithItsNewCommand) {
     EXPECT_EQ(standingResultsWithoutTimes(root() + "/out"),
               resultsWithoutTimes(root() + "/mended"));
     EXPECT_NE(readFile(root() + "/out/arena.json").find("\"rerun\": 1,"), std::string::npos);
+    // The reports, but for the players' run times.
     const auto table = [this](const std::string& out) {
-        return glimmo({"arena", "report", out, "--format", "json"}).out;
+        return test_support::replaceNumbers(
+            glimmo({"arena", "report", out, "--format", "json"}).out, "\"max_run_ms\": ", ",", "#");
     };
-    EXPECT_EQ(withoutRunTimes(table("out")), withoutRunTimes(table("mended")));
+    EXPECT_EQ(table("out"), table("mended"));
 
     const std::string rerun = readFile(root() + "/out/results.csv");
     play("out", {mended, greedy_});
