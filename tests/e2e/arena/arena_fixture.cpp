@@ -1,6 +1,7 @@
 #include "e2e/arena/arena_fixture.h"
 #include "support/numbers_in_text.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,6 +187,19 @@ std::vector<std::string> ArenaTest::standingResultsWithoutTimes(const std::strin
         lines.push_back(line);
     }
     std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::vector<std::string> ArenaTest::linesAddedTo(const std::string& arenaDirectory,
+                                                 const std::string& before) {
+    const std::string now = test_support::readFile(arenaDirectory + "/results.csv");
+    EXPECT_EQ(now.substr(0, before.size()), before)
+        << "a line of " << arenaDirectory << "/results.csv was lost or changed";
+    std::vector<std::string> lines;
+    std::size_t start = before.size();
+    for (std::size_t end; (end = now.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(now.substr(start, end - start));
+    }
     return lines;
 }
 

@@ -73,6 +73,11 @@ protected:
     // than once, the last.
     static std::vector<std::string> standingResultsWithoutTimes(const std::string& arenaDirectory);
 
+    // The lines of the directory's results.csv past `before`, which must be its
+    // beginning, unchanged: no line written before is lost or changed.
+    static std::vector<std::string> linesAddedTo(const std::string& arenaDirectory,
+                                                 const std::string& before);
+
     // Every file under the directory with its content, to tell that nothing changed.
     static std::vector<std::string> snapshot(const std::string& directory);
 

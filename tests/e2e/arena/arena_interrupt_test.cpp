@@ -73,19 +73,6 @@ protected:
         }
     }
 
-    // The results that `out`'s results.csv holds past `before`, which must be
-    // its beginning, unchanged.
-    std::vector<std::string> linesAdded(const std::string& out, const std::string& before) const {
-        const std::string now = readFile(root() + "/" + out + "/results.csv");
-        EXPECT_EQ(now.substr(0, before.size()), before) << "a result of " << out << " was lost";
-        std::vector<std::string> lines;
-        std::size_t start = before.size();
-        for (std::size_t end; (end = now.find('\n', start)) != std::string::npos; start = end + 1) {
-            lines.push_back(now.substr(start, end - start));
-        }
-        return lines;
-    }
-
     static std::vector<std::string> withOut(std::vector<std::string> arguments,
                                             const std::string& out,
                                             const std::vector<std::string>& more = {}) {
@@ -175,12 +162,12 @@ TEST_F(ArenaStopTest, AStoppedRerunLosesNoResultAndGoesOnAtTheNextResume) {
     std::vector<int> signals = {SIGINT, SIGTERM, SIGHUP, SIGKILL};
     std::shuffle(signals.begin(), signals.end(), random);
     stopAtRandom(withOut(after, "out", {"--rerun", "first"}), signals[0], random);
-    linesAdded("out", played);
+    linesAddedTo(root() + "/out", played);
     stopAtRandom(withOut(after, "out"), signals[1], random);
     const auto finish = arena(withOut(after, "out"));
     ASSERT_EQ(finish.exitStatus, 0) << finish.err;
 
-    const auto added = linesAdded("out", played);
+    const auto added = linesAddedTo(root() + "/out", played);
     EXPECT_EQ(added.size(), 4u) << ::testing::PrintToString(added);
     for (const auto& line : added) {
         EXPECT_EQ(line.rfind("first,", 0), 0u) << line;
@@ -217,11 +204,11 @@ TEST_F(ArenaStopTest, AStoppedRetryLosesNoResult) {
     const std::vector<int> signals = {SIGINT, SIGTERM, SIGHUP, SIGKILL};
     const int signal = signals[std::uniform_int_distribution<std::size_t>(0, 3)(random)];
     stopAtRandom(withOut(flaky, "out", {"--retry-errors"}), signal, random);
-    linesAdded("out", played);
+    linesAddedTo(root() + "/out", played);
     const auto finish = arena(withOut(flaky, "out", {"--retry-errors"}));
     ASSERT_EQ(finish.exitStatus, 0) << finish.err;
 
-    const auto added = linesAdded("out", played);
+    const auto added = linesAddedTo(root() + "/out", played);
     EXPECT_EQ(added.size(), 4u) << ::testing::PrintToString(added);
     EXPECT_EQ(standingResultsWithoutTimes(root() + "/out"),
               resultsWithoutTimes(root() + "/reference"));

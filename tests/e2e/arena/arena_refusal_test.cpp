@@ -120,20 +120,17 @@ TEST_F(ArenaRefusalTest, AResumeWithAnotherSettingIsRefusedNamingIt) {
     const std::string greedy = "greedy=" + greedyPlayer();
     ASSERT_EQ(arena(concatenated(base(), {"--player", greedy})).exitStatus, 0);
     const std::string first = "first=" + firstScoringPlayer();
+    // Both players, and what more the case gives.
+    const auto both = [&](const std::vector<std::string>& more) {
+        return concatenated({"--player", first, "--player", greedy}, more);
+    };
     const std::string started = "arena-out was started with ";
     const std::vector<Refusal> refusals = {
-        {"moves",
-         {"--player", first, "--player", greedy, "--moves", "4"},
-         started + "--moves 3, now 4"},
-        {"sandbox",
-         {"--player", first, "--player", greedy, "--sandbox"},
-         started + "no --sandbox, now with it"},
-        {"judge timeout",
-         {"--player", first, "--player", greedy, "--judge-timeout", "30"},
+        {"moves", both({"--moves", "4"}), started + "--moves 3, now 4"},
+        {"sandbox", both({"--sandbox"}), started + "no --sandbox, now with it"},
+        {"judge timeout", both({"--judge-timeout", "30"}),
          started + "--judge-timeout 78 s, now 30 s"},
-        {"audit",
-         {"--player", first, "--player", greedy, "--audit"},
-         started + "no --audit, now with it"},
+        {"audit", both({"--audit"}), started + "no --audit, now with it"},
         {"a player's command",
          {"--player", "first=sh " + root() + "/mine.sh", "--player", greedy},
          started + "player first's command \"" + firstScoringPlayer() + "\", now \"sh " + root() +
@@ -141,8 +138,7 @@ TEST_F(ArenaRefusalTest, AResumeWithAnotherSettingIsRefusedNamingIt) {
         {"a player left out",
          {"--player", first},
          "arena-out holds player greedy, which is not given"},
-        {"a rerun of no player",
-         {"--player", first, "--player", greedy, "--rerun", "third"},
+        {"a rerun of no player", both({"--rerun", "third"}),
          "--rerun third: arena-out has no such player"},
     };
     for (const auto& refusal : refusals) {
@@ -150,15 +146,13 @@ TEST_F(ArenaRefusalTest, AResumeWithAnotherSettingIsRefusedNamingIt) {
     }
     fs::copy_file(judge, root() + "/judge-moved");
     useJudge(root() + "/judge-moved");
-    expectRefused({"the judge's path",
-                   {"--player", first, "--player", greedy},
+    expectRefused({"the judge's path", both({}),
                    started + "--judge " + judge + ", now " + root() + "/judge-moved"},
                   true);
     useJudge(judge);
     const auto size = std::to_string(fs::file_size(judge));
     std::ofstream(judge, std::ios::app) << '\n';
-    expectRefused({"the judge rebuilt",
-                   {"--player", first, "--player", greedy},
+    expectRefused({"the judge rebuilt", both({}),
                    started + "the judge " + judge + " of " + size + " bytes, FNV-1a hash "},
                   true);
 

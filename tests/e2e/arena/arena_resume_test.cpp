@@ -39,19 +39,6 @@ protected:
         ASSERT_EQ(run.exitStatus, 0) << run.err;
     }
 
-    // The lines that `out`'s results.csv holds past `before`, which must be
-    // its beginning, unchanged.
-    std::vector<std::string> linesAdded(const std::string& out, const std::string& before) {
-        const std::string now = readFile(root() + "/" + out + "/results.csv");
-        EXPECT_EQ(now.substr(0, before.size()), before) << "a line of " << out << " changed";
-        std::vector<std::string> lines;
-        std::size_t start = before.size();
-        for (std::size_t end; (end = now.find('\n', start)) != std::string::npos; start = end + 1) {
-            lines.push_back(now.substr(start, end - start));
-        }
-        return lines;
-    }
-
     static std::vector<std::string> playersOf(const std::vector<std::string>& lines) {
         std::vector<std::string> players;
         for (const auto& line : lines) {
@@ -80,7 +67,7 @@ TEST_F(ArenaResumeTest, ALatePlayerPlaysOnlyItsGamesAndShardsKeepTheirShares) {
     }
 
     play("shard-0", {late, greedy_, first_}, {"--shard", "0/2"});  // in any order
-    const auto added0 = linesAdded("shard-0", before[0]);
+    const auto added0 = linesAddedTo(root() + "/shard-0", before[0]);
     EXPECT_FALSE(added0.empty());
     const auto missing = glimmo({"arena", "report", "shard-0", "shard-1"});
     EXPECT_EQ(missing.exitStatus, 0) << missing.err;
@@ -90,7 +77,7 @@ TEST_F(ArenaResumeTest, ALatePlayerPlaysOnlyItsGamesAndShardsKeepTheirShares) {
         << missing.err;
 
     play("shard-1", {first_, greedy_, late}, {"--shard", "1/2"});
-    const auto added1 = linesAdded("shard-1", before[1]);
+    const auto added1 = linesAddedTo(root() + "/shard-1", before[1]);
     auto added = added0;
     added.insert(added.end(), added1.begin(), added1.end());
     EXPECT_EQ(playersOf(added), std::vector<std::string>(3, "late"));
@@ -114,7 +101,7 @@ TEST_F(ArenaResumeTest, ARerunPlaysAllOfOnePlayersGamesAgainWithItsNewCommand) {
     const std::string before = readFile(root() + "/out/results.csv");
 
     play("out", {mended, greedy_}, {"--rerun", "first"});
-    const auto added = linesAdded("out", before);
+    const auto added = linesAddedTo(root() + "/out", before);
     EXPECT_EQ(playersOf(added), std::vector<std::string>(3, "first"));
     EXPECT_EQ(standingResultsWithoutTimes(root() + "/out"),
               resultsWithoutTimes(root() + "/mended"));
@@ -156,7 +143,8 @@ TEST_F(ArenaResumeTest, RetryErrorsPlaysAgainTheGamesThatEndedInTheArenasOwnErro
     const std::string before = readFile(root() + "/out/results.csv");
 
     play("out", {flaky, silent, first_}, {"--retry-errors"});
-    EXPECT_EQ(playersOf(linesAdded("out", before)), std::vector<std::string>(3, "flaky"));
+    EXPECT_EQ(playersOf(linesAddedTo(root() + "/out", before)),
+              std::vector<std::string>(3, "flaky"));
     EXPECT_EQ(standingResultsWithoutTimes(root() + "/out"), resultsWithoutTimes(root() + "/fair"));
     const std::string retried = readFile(root() + "/out/results.csv");
     play("out", {flaky, silent, first_}, {"--retry-errors"});
