@@ -36,6 +36,13 @@ void refuseAnotherArena(const ArenaPlan& kept, const ArenaPlan& given,
         throw ArenaError(directory + " was started with " + sequentialOptions(kept) +
                          ": resume it with the same, or give another --out");
     }
+    if (kept.sequential &&
+        (given.players.size() != 2 || given.players[0].name != kept.players[0].name ||
+         given.players[1].name != kept.players[1].name)) {
+        throw ArenaError(directory + " is played until settled between " + kept.players[0].name +
+                         " (A) and " + kept.players[1].name +
+                         " (B): give these two, in this order, or another --out");
+    }
     if (const auto change = changedSetting(kept, given)) {
         throw ArenaError(changeText(directory, *change) +
                          ": resume it with the same settings, or give another --out");
@@ -96,11 +103,6 @@ ArenaPlan resumedPlan(const ArenaPlan& kept, const ArenaPlan& given, const Resum
     for (const Player& player : given.players) {
         if (playerNamed(kept.players, player.name)) {
             continue;
-        }
-        if (kept.sequential) {
-            throw ArenaError(directory + " is played until settled between " +
-                             kept.players[0].name + " and " + kept.players[1].name + ": player " +
-                             player.name + " cannot join it (give another --out)");
         }
         Player late = player;
         late.cohort = lastCohort + 1;

@@ -26,9 +26,10 @@ struct ResumeRequest {
 // as late ones (a cohort after every other), and each player that
 // `resume.rerun` names with its rerun counted and begun at row `resultRows`.
 // Throws ArenaError, naming what differs, for other games, shard, sequential
-// test, moves or settings; a kept player not given; a player joining an arena
-// played until settled; a rerun of no kept player; and a kept player whose own
-// settings differ but that is not rerun.
+// test, moves or settings; a kept player not given; other players than its
+// two, or in another order, for an arena played until settled; a rerun of no
+// kept player; and a kept player whose own settings differ but that is not
+// rerun.
 ArenaPlan resumedPlan(const ArenaPlan& kept, const ArenaPlan& given, const ResumeRequest& resume,
                       std::uint64_t resultRows, const std::string& directory);
 

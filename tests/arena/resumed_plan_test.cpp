@@ -134,14 +134,21 @@ TEST(ResumedPlanTest, WhatAResumeMayNotChangeIsRefusedWithItsName) {
     }
 }
 
-TEST(ResumedPlanTest, NoPlayerJoinsAnArenaPlayedUntilSettled) {
+// An arena played until settled is a test of A against B: no player joins
+// it, and the two keep their places.
+TEST(ResumedPlanTest, AnArenaPlayedUntilSettledKeepsItsTwoPlayersInTheirPlaces) {
     ArenaPlan kept = planOf({"a", "b"});
     kept.sequential = SequentialTestSettings{0, 3, 0.05, 0.05};
-    ArenaPlan given = kept;
-    given.players.emplace_back("c", "./c");
-    EXPECT_EQ(refusal(kept, given),
-              "out is played until settled between a and b: player c cannot join it (give "
-              "another --out)");
+    ArenaPlan joined = kept;
+    joined.players.emplace_back("c", "./c");
+    ArenaPlan swapped = kept;
+    std::swap(swapped.players[0], swapped.players[1]);
+    for (const ArenaPlan& given : {joined, swapped}) {
+        EXPECT_EQ(refusal(kept, given),
+                  "out is played until settled between a (A) and b (B): give these two, in this "
+                  "order, or another --out");
+    }
+    EXPECT_EQ(refusal(kept, kept), "");
 }
 
 // An arena.json written before the settings were kept: its commands are

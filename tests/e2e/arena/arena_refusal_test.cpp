@@ -156,13 +156,19 @@ TEST_F(ArenaRefusalTest, AResumeWithAnotherSettingIsRefusedNamingIt) {
                    started + "the judge " + judge + " of " + size + " bytes, FNV-1a hash "},
                   true);
 
-    // A player cannot join an arena played until settled: it is a test of two.
+    // An arena played until settled is a test of A against B: no player can
+    // join it, and neither can take the other's place.
     fs::remove_all(root() + "/arena-out");
     ASSERT_EQ(
         arena(concatenated(base(), {"--player", greedy, "--until-settled", "0,5"})).exitStatus, 0);
     expectRefused({"a player joining a test",
                    {"--player", greedy, "--until-settled", "0,5", "--player", "third=true"},
                    "--until-settled needs exactly two players"});
+    expectRefused({"the players of a test swapped",
+                   {"--player", greedy, "--player", first, "--until-settled", "0,5"},
+                   "arena-out is played until settled between first (A) and greedy (B): give "
+                   "these two, in this order, or another --out"},
+                  true);
 }
 
 // The same of a sandboxed arena's own settings: the sandbox, its limits, and
