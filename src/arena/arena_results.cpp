@@ -139,10 +139,6 @@ private:
     std::vector<std::vector<std::size_t>> startOfDirectory_;
 };
 
-}  // namespace
-
-namespace {
-
 struct Gathered {
     ArenaResults loaded;
     LastRows lastRows;  // of the directories that held a pair twice
