@@ -192,8 +192,11 @@ ArenaResults loadArenaResults(const std::vector<std::string>& directories, bool 
     if (first.lastRows.empty()) {
         return std::move(first.loaded);
     }
-    // Some pair was played again: read once more, taking only its last result.
-    return gatherResults(directories, keepResults, &first.lastRows).loaded;
+    // Some pair was played again: read once more, taking only its last result,
+    // the first reading's tallies given back first.
+    const LastRows lastRows = std::move(first.lastRows);
+    first = Gathered{};
+    return gatherResults(directories, keepResults, &lastRows).loaded;
 }
 
 std::size_t missingGames(const ArenaResults& results) {
