@@ -425,7 +425,7 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
     command
         ->add_option("--rerun", settings->rerun,
                      "Resuming: play all the games of player NAME again, with its command and "
-                     "settings as given now")
+                     "settings as given now; give one --rerun for each such player")
         ->type_name("NAME")
         ->allow_extra_args(false);
     command->add_flag("--retry-errors", settings->retryErrors,
