@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <set>
@@ -48,12 +49,16 @@ std::string unhurried(const std::string& seconds, const std::string& player) {
 
 class ArenaStopTest : public ArenaTest {
 protected:
-    // Starts the arena, stops it with `signal` after a random moment and
-    // waits for it: it exits with 128 + the signal (or 0, having finished
-    // first), leaving no process behind.
-    void stopAtRandom(const std::vector<std::string>& arguments, int signal, std::mt19937& random) {
+    // Starts the arena, stops it with `signal` a random moment after `begun`
+    // holds (at once when none is given) and waits for it: it exits with 128 +
+    // the signal (or 0, having finished first), leaving no process behind.
+    void stopAtRandom(const std::vector<std::string>& arguments, int signal, std::mt19937& random,
+                      const std::function<bool()>& begun = {}) {
         std::uniform_int_distribution<int> delayMs(50, 600);
         const pid_t pid = startArena(arguments);
+        for (int i = 0; begun && !begun() && i < 3000; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
         kill(pid, signal);
         const int status = waitForProgram(pid);
@@ -161,7 +166,12 @@ TEST_F(ArenaStopTest, AStoppedRerunLosesNoResultAndGoesOnAtTheNextResume) {
     std::mt19937 random(testSeed());
     std::vector<int> signals = {SIGINT, SIGTERM, SIGHUP, SIGKILL};
     std::shuffle(signals.begin(), signals.end(), random);
-    stopAtRandom(withOut(after, "out", {"--rerun", "first"}), signals[0], random);
+    // Stopped once the rerun has begun, so that the resume without --rerun
+    // that follows has one to go on with.
+    const auto rerunBegun = [this] {
+        return readFile(root() + "/out/arena.json").find("\"rerun\": 1,") != std::string::npos;
+    };
+    stopAtRandom(withOut(after, "out", {"--rerun", "first"}), signals[0], random, rerunBegun);
     linesAddedTo(root() + "/out", played);
     stopAtRandom(withOut(after, "out"), signals[1], random);
     const auto finish = arena(withOut(after, "out"));
