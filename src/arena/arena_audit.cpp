@@ -39,6 +39,9 @@ std::map<std::string, std::size_t> auditResults(const ArenaResults& loaded,
     std::map<std::string, std::size_t> failures;
     for (std::size_t i = 0; i < loaded.results.size(); ++i) {
         const GameResult& result = loaded.results[i];
+        if (gameEndOf(result.end, result.message) == record::GameEnd::NotRunnable) {
+            continue;  // never played: it has no record
+        }
         const fs::path runDirectory =
             gameRunDirectory(loaded.resultDirectory[i], result.player, result.game);
         const RunFileRead record = readRunFile(runDirectory.string(), kRecordName, kRecordLimit);

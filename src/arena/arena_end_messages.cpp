@@ -2,11 +2,13 @@
 
 namespace glimmo::arena {
 
+std::string durationText(std::chrono::milliseconds duration) {
+    const auto ms = duration.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
 std::string judgeHungMessage(std::chrono::milliseconds bound) {
-    const auto ms = bound.count();
-    const std::string amount =
-        ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
-    return std::string(kJudgeHungPrefix) + amount;
+    return std::string(kJudgeHungPrefix) + durationText(bound);
 }
 
 std::string badRecordMessage(const std::string& problem) {

@@ -14,6 +14,9 @@ inline constexpr std::string_view kBadRecordPrefix = "arena: the record ";
 inline constexpr std::string_view kAuditRejectedPrefix = "audit: ";
 inline constexpr std::string_view kNotRunnablePrefix = "arena: the player could not be run: ";
 
+// "12 s", or "1500 ms" when not whole seconds.
+std::string durationText(std::chrono::milliseconds duration);
+
 // "arena: the judge did not finish within 12 s" (in ms when not whole seconds).
 std::string judgeHungMessage(std::chrono::milliseconds bound);
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Where an arena directory keeps each game's files: the game's own directory,
+// Where an arena directory keeps its plan (arena.json), its results
+// (results.csv) and each game's files: the game's own directory,
 // where the judge and its player run (runs/PLAYER/GAME/), and the judge's kept
 // output beside it, out of every player's reach (judge/PLAYER/GAME/stdout.txt
 // and stderr.txt).
@@ -10,6 +11,8 @@
 
 namespace glimmo::arena {
 
+inline constexpr const char* kPlanFile = "arena.json";
+inline constexpr const char* kResultsFile = "results.csv";
 inline constexpr const char* kRunsDirectory = "runs";
 inline constexpr const char* kJudgeOutputDirectory = "judge";
 inline constexpr const char* kJudgeStdoutFile = "stdout.txt";

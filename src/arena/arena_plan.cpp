@@ -139,7 +139,19 @@ ArenaPlan makePlan(std::vector<Game> games, std::vector<Player> players, std::in
     if (sequential && players.size() != 2) {
         throw ArenaError("--until-settled needs exactly two players: the baseline A, then B");
     }
-    return ArenaPlan{std::move(games), std::move(players), moves, shard, sequential};
+    return ArenaPlan{std::move(games), std::move(players), moves, shard, sequential, std::nullopt};
+}
+
+PairOrder::PairOrder(const ArenaPlan& plan)
+    : games_(plan.games.size()),
+      firstPlayers_(static_cast<std::size_t>(
+          std::find_if(plan.players.begin(), plan.players.end(),
+                       [](const Player& player) { return player.cohort != 0; }) -
+          plan.players.begin())) {}
+
+std::size_t PairOrder::position(std::size_t game, std::size_t player) const {
+    // A late player's pairs follow all those before it: games_ x player of them.
+    return player < firstPlayers_ ? game * firstPlayers_ + player : games_ * player + game;
 }
 
 bool inShard(const ArenaPlan& plan, std::size_t game, std::size_t position) {
@@ -155,20 +167,87 @@ std::vector<Pair> shardPairs(const ArenaPlan& plan) {
 }
 
 void forEachShardPair(const ArenaPlan& plan, const std::function<void(const Pair&)>& visit) {
+    const PairOrder order(plan);
+    const auto visitIfInShard = [&](std::size_t game, std::size_t player) {
+        const std::size_t position = order.position(game, player);
+        if (inShard(plan, game, position)) {
+            visit(Pair{game, player, position});
+        }
+    };
     for (std::size_t game = 0; game < plan.games.size(); ++game) {
-        for (std::size_t player = 0; player < plan.players.size(); ++player) {
-            const std::size_t position = game * plan.players.size() + player;
-            if (inShard(plan, game, position)) {
-                visit(Pair{game, player, position});
-            }
+        for (std::size_t player = 0; player < order.firstPlayers(); ++player) {
+            visitIfInShard(game, player);
+        }
+    }
+    for (std::size_t player = order.firstPlayers(); player < plan.players.size(); ++player) {
+        for (std::size_t game = 0; game < plan.games.size(); ++game) {
+            visitIfInShard(game, player);
         }
     }
 }
+
+namespace {
+
+nlohmann::ordered_json settingsToJson(const KeptSettings& settings) {
+    return {{"sandbox", settings.sandbox},
+            {"memory_mib", settings.limits.memoryMib},
+            {"processes", settings.limits.processes},
+            {"file_size_mib", settings.limits.fileSizeMib},
+            {"disk_mib", settings.limits.diskMib},
+            {"files", settings.limits.files},
+            {"judge",
+             {{"path", settings.judge.path},
+              {"size", settings.judge.size},
+              {"fnv1a", hashText(settings.judge.hash)}}},
+            {"judge_timeout_ms", settings.judgeTimeout.count()},
+            {"audit", settings.audit}};
+}
+
+KeptSettings settingsFromJson(const nlohmann::json& json) {
+    KeptSettings settings;
+    settings.sandbox = json.at("sandbox").get<bool>();
+    settings.limits.memoryMib = json.at("memory_mib").get<std::int64_t>();
+    settings.limits.processes = json.at("processes").get<std::int64_t>();
+    settings.limits.fileSizeMib = json.at("file_size_mib").get<std::int64_t>();
+    settings.limits.diskMib = json.at("disk_mib").get<std::int64_t>();
+    settings.limits.files = json.at("files").get<std::int64_t>();
+    const auto& judge = json.at("judge");
+    settings.judge.path = judge.at("path").get<std::string>();
+    settings.judge.size = judge.at("size").get<std::uint64_t>();
+    const std::string hash = judge.at("fnv1a").get<std::string>();
+    const auto read =
+        std::from_chars(hash.data(), hash.data() + hash.size(), settings.judge.hash, 16);
+    if (hash.empty() || read.ec != std::errc() || read.ptr != hash.data() + hash.size()) {
+        throw ArenaError("arena.json cannot be read: the judge's hash is not a hexadecimal number");
+    }
+    settings.judgeTimeout =
+        std::chrono::milliseconds(json.at("judge_timeout_ms").get<std::int64_t>());
+    settings.audit = json.at("audit").get<bool>();
+    return settings;
+}
+
+// Players who joined late come after those of the first start, in the order
+// they joined; an arena played until settled has no late player.
+void checkCohorts(const ArenaPlan& plan) {
+    int last = 0;
+    for (const Player& player : plan.players) {
+        if (player.cohort < last || (&player == &plan.players.front() && player.cohort != 0) ||
+            (plan.sequential && player.cohort != 0)) {
+            throw ArenaError("arena.json cannot be read: its players' cohorts are out of order");
+        }
+        last = player.cohort;
+    }
+}
+
+}  // namespace
 
 std::string planToJson(const ArenaPlan& plan) {
     nlohmann::ordered_json json;
     json["moves"] = plan.moves;
     json["shard"] = {{"index", plan.shard.index}, {"count", plan.shard.count}};
+    if (plan.settings) {
+        json["settings"] = settingsToJson(*plan.settings);
+    }
     json["players"] = nlohmann::ordered_json::array();
     for (const auto& player : plan.players) {
         json["players"].push_back({{"name", player.name},
@@ -177,7 +256,10 @@ std::string planToJson(const ArenaPlan& plan) {
                                    {"env", player.passedVariables},
                                    {"build", player.build},
                                    {"build_time_limit", player.buildTimeLimitSeconds},
-                                   {"roster", player.fromRoster}});
+                                   {"roster", player.fromRoster},
+                                   {"cohort", player.cohort},
+                                   {"rerun", player.rerun},
+                                   {"rerun_from_row", player.rerunFromRow}});
     }
     json["games"] = nlohmann::ordered_json::array();
     for (const auto& game : plan.games) {
@@ -208,11 +290,17 @@ ArenaPlan planFromJson(const std::string& text) {
             read.buildTimeLimitSeconds =
                 player.value("build_time_limit", kDefaultBuildTimeLimitSeconds);
             read.fromRoster = player.value("roster", false);
+            read.cohort = player.value("cohort", 0);
+            read.rerun = player.value("rerun", 0);
+            read.rerunFromRow = player.value("rerun_from_row", std::uint64_t{0});
             plan.players.push_back(std::move(read));
         }
         for (const auto& game : json.at("games")) {
             plan.games.push_back(
                 Game{game.at("name").get<std::string>(), game.at("path").get<std::string>()});
+        }
+        if (json.contains("settings")) {
+            plan.settings = settingsFromJson(json.at("settings"));
         }
         if (json.contains("until_settled")) {
             const auto& test = json.at("until_settled");
@@ -224,23 +312,24 @@ ArenaPlan planFromJson(const std::string& text) {
                 throw ArenaError("arena.json has a sequential test but not two players");
             }
         }
+        checkCohorts(plan);
         return plan;
     } catch (const nlohmann::json::exception& error) {
         throw ArenaError(std::string("arena.json cannot be read: ") + error.what());
     }
 }
 
-bool samePlan(const ArenaPlan& a, const ArenaPlan& b) {
-    const auto samePlayer = [](const Player& x, const Player& y) {
-        return x.name == y.name && x.command == y.command;
+bool sameArena(const ArenaPlan& a, const ArenaPlan& b) {
+    const auto& fewer = a.players.size() <= b.players.size() ? a.players : b.players;
+    const auto& more = a.players.size() <= b.players.size() ? b.players : a.players;
+    // The pairs' order tells only the players of the first start from the late ones.
+    const auto placedAlike = [](const Player& x, const Player& y) {
+        return x.name == y.name && (x.cohort == 0) == (y.cohort == 0);
     };
-    const auto sameGame = [](const Game& x, const Game& y) {
-        return x.name == y.name && x.path == y.path;
-    };
-    return a.moves == b.moves &&
-           std::equal(a.players.begin(), a.players.end(), b.players.begin(), b.players.end(),
-                      samePlayer) &&
-           std::equal(a.games.begin(), a.games.end(), b.games.begin(), b.games.end(), sameGame);
+    const auto late = [](const Player& player) { return player.cohort != 0; };
+    return a.moves == b.moves && a.games == b.games &&
+           std::equal(fewer.begin(), fewer.end(), more.begin(), placedAlike) &&
+           std::all_of(more.begin() + static_cast<std::ptrdiff_t>(fewer.size()), more.end(), late);
 }
 
 std::string sequentialOptions(const ArenaPlan& plan) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "arena/kept_settings.h"
 #include "arena/sequential_test.h"
 
 namespace glimmo::arena {
@@ -37,11 +38,25 @@ struct Player {
     // Named in a roster: a player that cannot be run is reported and its games
     // written as not runnable, where one given by --player refuses the arena.
     bool fromRoster = false;
+    // When it joined the arena: 0 at its first start, else the number of the
+    // resume that added it (1 for the first resume that added players, ...).
+    // A player that joined late plays its games after every pair of those
+    // before it.
+    int cohort = 0;
+    // How many times --rerun has asked for all its games again, and the row of
+    // results.csv (the first result is row 0) where the last of them began:
+    // its results in earlier rows no longer count as played.
+    int rerun = 0;
+    std::uint64_t rerunFromRow = 0;
+
+    bool operator==(const Player&) const = default;
 };
 
 struct Game {
     std::string name;  // the file's name without ".txt"
     std::string path;  // absolute
+
+    bool operator==(const Game&) const = default;
 };
 
 // Shard `index` of `count`: the pairs whose position modulo count is index;
@@ -50,6 +65,8 @@ struct Game {
 struct Shard {
     int index = 0;
     int count = 1;
+
+    bool operator==(const Shard&) const = default;
 };
 
 struct ArenaPlan {
@@ -60,10 +77,19 @@ struct ArenaPlan {
     // Played until the test of the second player against the first settles
     // (exactly two players then); none: every game is played.
     std::optional<SequentialTestSettings> sequential;
+    // The settings besides these that can change a result; none in the
+    // arena.json of an arena begun before they were kept.
+    std::optional<KeptSettings> settings;
+
+    bool operator==(const ArenaPlan&) const = default;
 };
 
 // One player on one game; `position` is the pair's place in the whole arena's
-// order (games one after another, on each game the players in their order).
+// order: the players who were there at its first start on each game in
+// turn (games one after another, on each game those players in their order),
+// then each player who joined later, in the order they joined, on every game
+// in turn. A player's joining moves no earlier pair, so that every shard
+// keeps its share of them.
 struct Pair {
     std::size_t game = 0;
     std::size_t player = 0;
@@ -88,6 +114,19 @@ std::vector<Game> collectGames(const std::vector<std::string>& paths);
 ArenaPlan makePlan(std::vector<Game> games, std::vector<Player> players, std::int32_t moves,
                    Shard shard, std::optional<SequentialTestSettings> sequential = std::nullopt);
 
+// The position of each pair of a plan (kept by reference).
+class PairOrder {
+public:
+    explicit PairOrder(const ArenaPlan& plan);
+    std::size_t position(std::size_t game, std::size_t player) const;
+    // The players of the first start: the plan's first ones.
+    std::size_t firstPlayers() const { return firstPlayers_; }
+
+private:
+    std::size_t games_;
+    std::size_t firstPlayers_;  // those of the first start, which come first
+};
+
 // Whether the plan's shard plays the game's pairs (all of them until settled, else
 // those at their positions).
 bool inShard(const ArenaPlan& plan, std::size_t game, std::size_t position);
@@ -102,8 +141,11 @@ std::string planToJson(const ArenaPlan& plan);
 // Throws ArenaError when the text is not such a file.
 ArenaPlan planFromJson(const std::string& text);
 
-// Whether two plans play the same games with the same players and moves.
-bool samePlan(const ArenaPlan& a, const ArenaPlan& b);
+// Whether two plans are of one arena: the same games and moves, and the same
+// players by name and by when they joined, but for players who joined one of
+// them later (a shard resumed with late players before another). Players'
+// commands and the other settings are left to the resume.
+bool sameArena(const ArenaPlan& a, const ArenaPlan& b);
 
 // The plan's test as the command line gives it ("--until-settled 0,5 --alpha
 // 0.05 --beta 0.05"), or "no --until-settled".

@@ -1,11 +1,11 @@
 #include "arena/arena_results.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <unordered_map>
 
+#include "arena/arena_directory.h"
 #include "arena/arena_error.h"
+#include "arena/arena_paths.h"
 #include "arena/pair_set.h"
 #include "arena/results_file.h"
 
@@ -15,20 +15,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<ArenaPlan> readPlan(const std::string& directory) {
-    std::ifstream in(fs::path(directory) / "arena.json", std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    return planFromJson({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+// A pair of player and game by their numbers.
+std::uint64_t pairKey(std::uint32_t player, std::uint32_t game) {
+    return std::uint64_t{player} << 32 | game;
 }
 
+// Of each directory, the pairs with more than one result (played again), each
+// with the row of its last: the one that stands.
+using LastRows = std::vector<std::unordered_map<std::uint64_t, std::uint64_t>>;
+
 // Gathers the results of arena directories into ArenaResults as they are read,
-// numbering players and games as they are first met.
+// numbering players and games as they are first met. Where a directory holds
+// a pair twice, knowing its last rows (from a gathering before) it takes only
+// the last; else it takes every result and notes those rows.
 class ResultsGatherer {
 public:
-    ResultsGatherer(ArenaResults& loaded, bool keepResults)
-        : loaded_(loaded), keepResults_(keepResults) {}
+    ResultsGatherer(ArenaResults& loaded, bool keepResults, const LastRows* lastRows = nullptr)
+        : loaded_(loaded), keepResults_(keepResults), knownLastRows_(lastRows) {}
+
+    // The rows found to stand over others; empty when no directory holds a pair twice.
+    const LastRows& lastRows() const { return lastRows_; }
 
     // Numbers the plan's players and games first, so that they keep its order.
     void numberPlan(const ArenaPlan& plan) {
@@ -41,17 +47,31 @@ public:
     }
 
     // Adds the directory's results.csv; throws ArenaError for a game of a player
-    // found twice, once the whole file has been checked.
+    // found in two directories, once the whole file has been checked.
     void addDirectory(const std::string& directory) {
+        const std::size_t index = startOfDirectory_.size();
         startOfDirectory_.emplace_back();
         for (const auto& player : loaded_.players) {
             startOfDirectory_.back().push_back(player.points.size());
         }
+        const auto* standing =
+            knownLastRows_ && index < knownLastRows_->size() ? &(*knownLastRows_)[index] : nullptr;
+        PairSet foundHere;
+        std::uint64_t row = 0;
         std::optional<std::pair<std::uint32_t, std::uint32_t>> twice;
-        readResults((fs::path(directory) / "results.csv").string(), [&](const GameResult& result) {
+        readResults((fs::path(directory) / kResultsFile).string(), [&](const GameResult& result) {
             const std::uint32_t player = playerNumber(result.player);
             const std::uint32_t game = gameNumber(result.game);
-            if (!found_.insert(player, game) && !twice) {
+            const std::uint64_t thisRow = row++;
+            if (standing) {
+                const auto last = standing->find(pairKey(player, game));
+                if (last != standing->end() && last->second != thisRow) {
+                    return;  // replaced by a later result of the directory
+                }
+            }
+            if (!foundHere.insert(player, game)) {
+                noteLastRow(index, pairKey(player, game), thisRow);
+            } else if (!found_.insert(player, game) && !twice) {
                 twice.emplace(player, game);
             }
             tallyResult(loaded_.players[player], game, result);
@@ -70,6 +90,11 @@ public:
     }
 
 private:
+    void noteLastRow(std::size_t directory, std::uint64_t pair, std::uint64_t row) {
+        lastRows_.resize(startOfDirectory_.size());
+        lastRows_[directory][pair] = row;
+    }
+
     std::uint32_t playerNumber(const std::string& name) {
         const auto [at, added] =
             playerNumbers_.try_emplace(name, static_cast<std::uint32_t>(loaded_.players.size()));
@@ -105,6 +130,8 @@ private:
 
     ArenaResults& loaded_;
     bool keepResults_;
+    const LastRows* knownLastRows_;
+    LastRows lastRows_;
     std::unordered_map<std::string, std::uint32_t> playerNumbers_;
     std::unordered_map<std::string, std::uint32_t> gameNumbers_;
     PairSet found_;
@@ -112,19 +139,26 @@ private:
     std::vector<std::vector<std::size_t>> startOfDirectory_;
 };
 
-}  // namespace
-
-ArenaResults loadArenaResults(const std::vector<std::string>& directories, bool keepResults) {
+struct Gathered {
     ArenaResults loaded;
+    LastRows lastRows;  // of the directories that held a pair twice
+};
+
+// Reads the directories once, taking of a pair only its last result where
+// `standing` tells its row.
+Gathered gatherResults(const std::vector<std::string>& directories, bool keepResults,
+                       const LastRows* standing) {
+    Gathered gathered;
+    ArenaResults& loaded = gathered.loaded;
     loaded.directories = directories;
-    ResultsGatherer gatherer(loaded, keepResults);
+    ResultsGatherer gatherer(loaded, keepResults, standing);
     bool plansAgree = true;
     for (const auto& directory : directories) {
         if (!fs::is_directory(directory)) {
             throw ArenaError("no such arena directory: " + directory);
         }
-        const auto plan = readPlan(directory);
-        if (plan && loaded.plan && !samePlan(*plan, *loaded.plan)) {
+        const auto plan = readPlanFile(directory);
+        if (plan && loaded.plan && !sameArena(*plan, *loaded.plan)) {
             throw ArenaError(directory + " belongs to another arena than " + directories.front() +
                              " (its games, players or moves differ)");
         }
@@ -137,7 +171,8 @@ ArenaResults loadArenaResults(const std::vector<std::string>& directories, bool 
         }
         if (!plan) {
             plansAgree = false;
-        } else if (!loaded.plan) {
+        } else if (!loaded.plan || plan->players.size() > loaded.plan->players.size()) {
+            // A shard resumed with late players holds the whole arena's players.
             loaded.plan = plan;
             gatherer.numberPlan(*plan);
         }
@@ -146,7 +181,22 @@ ArenaResults loadArenaResults(const std::vector<std::string>& directories, bool 
     if (!plansAgree) {
         loaded.plan.reset();
     }
-    return loaded;
+    gathered.lastRows = gatherer.lastRows();
+    return gathered;
+}
+
+}  // namespace
+
+ArenaResults loadArenaResults(const std::vector<std::string>& directories, bool keepResults) {
+    Gathered first = gatherResults(directories, keepResults, nullptr);
+    if (first.lastRows.empty()) {
+        return std::move(first.loaded);
+    }
+    // Some pair was played again: read once more, taking only its last result,
+    // the first reading's tallies given back first.
+    const LastRows lastRows = std::move(first.lastRows);
+    first = Gathered{};
+    return gatherResults(directories, keepResults, &lastRows).loaded;
 }
 
 std::size_t missingGames(const ArenaResults& results) {

@@ -23,8 +23,10 @@ struct ArenaResults {
     // players[p].points place game (p, points[i].game) of the plan's matrix.
     std::vector<std::string> games;
     std::size_t resultCount = 0;
-    std::optional<ArenaPlan> plan;  // from the arena.json files, when all agree
-    std::vector<Shard> shards;      // of those files, one per directory
+    // From the arena.json files, when all agree (the one with the most players
+    // where some shard was resumed with late players before another).
+    std::optional<ArenaPlan> plan;
+    std::vector<Shard> shards;  // of those files, one per directory
     std::vector<std::string> directories;
     // Only when loaded for an audit: every result, and where it was found.
     std::vector<GameResult> results;
@@ -32,9 +34,12 @@ struct ArenaResults {
 };
 
 // Reads DIR/results.csv (and DIR/arena.json) of each directory, a result at a
-// time, keeping every result itself only with `keepResults`. Throws ArenaError
-// when one cannot be read, when the directories belong to different arenas, or
-// when a game of a player is found twice.
+// time, keeping every result itself only with `keepResults`. Of a game of a
+// player that a directory holds more than once (played again), the last
+// result stands and the earlier ones are left out (the directories are then
+// read twice). Throws ArenaError when one cannot be read, when the directories
+// belong to different arenas, or when a game of a player is found in two
+// directories.
 ArenaResults loadArenaResults(const std::vector<std::string>& directories,
                               bool keepResults = false);
 

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -42,60 +41,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr const char* kPlanFile = "arena.json";
 constexpr const char* kShardDirectoryPrefix = "shard-";
-constexpr const char* kResultsFile = "results.csv";
 constexpr auto kGraceAfterTerm = std::chrono::seconds(10);
 // How long a judge past its bound has to end its player after SIGTERM.
 constexpr auto kGraceAfterHungTerm = std::chrono::seconds(2);
 constexpr auto kJudgeSlack = std::chrono::seconds(1);
 constexpr auto kArenaSlack = std::chrono::seconds(60);
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void syncPath(const fs::path& path, int flags) {
-    const int fd = open(path.c_str(), flags | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
-// Written beside, synced and renamed, so that arena.json is whole or absent.
-void writePlanFile(const ArenaPlan& plan, const fs::path& directory) {
-    const fs::path temporary = directory / (std::string(kPlanFile) + ".tmp");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << planToJson(plan);
-        if (!out.flush()) {
-            throw ArenaError("cannot write " + temporary.string());
-        }
-    }
-    syncPath(temporary, O_RDONLY);
-    fs::rename(temporary, directory / kPlanFile);
-    syncPath(directory, O_RDONLY | O_DIRECTORY);
-}
-
-std::string differenceOf(const ArenaPlan& mine, const ArenaPlan& theirs) {
-    if (mine.moves != theirs.moves) {
-        return "it plays " + std::to_string(theirs.moves) + " moves";
-    }
-    if (mine.players.size() != theirs.players.size()) {
-        return "its players differ";
-    }
-    for (std::size_t i = 0; i < mine.players.size(); ++i) {
-        if (mine.players[i].name != theirs.players[i].name) {
-            return "its players differ";
-        }
-        if (mine.players[i].command != theirs.players[i].command) {
-            return "player " + mine.players[i].name + " has another command there";
-        }
-    }
-    return "its games differ";
-}
 
 // Removes a directory a player may have written in, with all it holds: at any
 // depth with a bounded number of descriptors, never through a link.
@@ -175,8 +126,7 @@ public:
           finished_(plan),
           results_((fs::path(options.directory) / kResultsFile).string(),
                    [this](const GameResult& result) {
-                       finished_.add(result);
-                       if (sequential_) {
+                       if (finished_.add(result) && sequential_) {
                            sequential_->note(result);
                        }
                    }),
@@ -230,14 +180,29 @@ private:
                              ", which is not part of this arena");
         }
         counts_.total = 0;
-        forEachShardPair(plan_, [this](const Pair& pair) {
+        std::size_t retried = 0;
+        forEachShardPair(plan_, [&](const Pair& pair) {
             ++counts_.total;
-            if (!finished_.contains(pair)) {
-                pending_.push_back(pair);
+            const bool again = options_.retryErrors && finished_.endedInArenaError(pair);
+            if (finished_.contains(pair) && !again) {
+                return;
+            }
+            pending_.push_back(pair);
+            if (again) {
+                ++retried;
+                if (sequential_) {  // its test waits for the game's new result
+                    sequential_->forget(pair.player, pair.game);
+                }
             }
         });
-        counts_.errors = finished_.errors();
+        counts_.errors = finished_.errors() - retried;
         counts_.done = counts_.total - pending_.size();
+        if (pending_.empty() && !options_.quiet) {
+            messages_ << "arena: every game of " << options_.directory
+                      << " has its result, none is played (--rerun NAME plays all of a player's "
+                         "games again, --retry-errors those that ended in the arena's own errors)"
+                      << std::endl;
+        }
     }
 
     void loop() {
@@ -291,13 +256,15 @@ private:
     // A shard's directory must hold a shard of this very arena before its
     // results count; it is checked once, when its arena.json is first found.
     void checkPeer(std::size_t peer) {
-        const fs::path planFile = fs::path(peers_[peer]) / kPlanFile;
-        if (peerChecked_[peer] || !fs::exists(planFile)) {
+        if (peerChecked_[peer]) {
             return;
         }
-        const ArenaPlan theirs = planFromJson(readText(planFile));
-        if (!samePlan(theirs, plan_) || theirs.sequential != plan_.sequential ||
-            theirs.shard.count != plan_.shard.count) {
+        const std::optional<ArenaPlan> theirs = readPlanFile(peers_[peer]);
+        if (!theirs) {
+            return;
+        }
+        if (!sameArena(*theirs, plan_) || theirs->sequential != plan_.sequential ||
+            theirs->shard.count != plan_.shard.count) {
             throw ArenaError(peers_[peer] + " holds another arena than this shard's (" +
                              options_.directory + ")");
         }
@@ -374,8 +341,16 @@ private:
         const fs::path directory = gameRunDirectory(options_.directory, player.name, game.name);
         // A player's leftovers: however deep, never through a link.
         removeDirectory(directory);
-        fs::create_directories(directory);
         removeDirectory(keptOutputDirectory(pair));
+        if (const auto why = options_.notRunnable.find(player.name);
+            why != options_.notRunnable.end()) {
+            GameResult result;
+            result.end = kEndError;
+            result.message = notRunnableMessage(why->second);
+            keepResult(pair, result);
+            return;
+        }
+        fs::create_directories(directory);
         const int opened = openRunDirectory(directory.string());
         if (opened < 0) {
             throw ArenaError("cannot open " + directory.string() + ": " + std::strerror(errno));
@@ -436,38 +411,50 @@ private:
         }
     }
 
-    // Whether the judge was stopped from outside (by the arena or by whoever
-    // stops the arena's jobs): the game did not finish and runs again on resume.
-    static bool wasStopped(int status) {
-        if (!WIFSIGNALED(status)) {
-            return false;
+    // Whether the judge was stopped from outside (by whoever stops the
+    // arena's jobs): the game did not finish and runs again on resume. A judge
+    // run by another program (the sandbox) is stopped when that program tells
+    // so by its exit status, 128 + the signal.
+    bool wasStopped(int status) const {
+        int signal = 0;
+        if (WIFSIGNALED(status)) {
+            signal = WTERMSIG(status);
+        } else if (options_.judgeWrapper && WIFEXITED(status) &&
+                   WEXITSTATUS(status) > process::kSignalStatusBase) {
+            signal = WEXITSTATUS(status) - process::kSignalStatusBase;
         }
-        const int signal = WTERMSIG(status);
         return signal == SIGTERM || signal == SIGINT || signal == SIGHUP || signal == SIGKILL;
     }
 
     void finishGame(const RunningGame& game, int status) {
+        // Once the arena stops, no game that was running has a result, however
+        // its judge ended: each runs again, whole, on resume.
+        if (stopping()) {
+            return;
+        }
         const Player& player = plan_.players[game.pair.player];
         const Game& played = plan_.games[game.pair.game];
         // A judge stopped from outside is a game that did not finish, even when
         // the signal came after its summary: it runs again, whole, on resume.
         // A judge the arena killed for running too long has its result.
         if (!game.killedAsHung && wasStopped(status)) {
-            if (!stopping()) {
-                messages_ << "\narena: the judge of game " << played.name << " of player "
-                          << player.name << " was killed; the game runs again on resume"
-                          << std::endl;
-            }
+            messages_ << "\narena: the judge of game " << played.name << " of player "
+                      << player.name << " was killed; the game runs again on resume" << std::endl;
             return;
         }
         GameResult result = game.killedAsHung ? hungResult() : judgedResult(game, played);
-        result.player = player.name;
-        result.game = played.name;
         result.wallMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - game.start)
                 .count();
         result.judgeExit = process::shellStatus(status);
         keepJudgeOutput(game);
+        keepResult(game.pair, result);
+    }
+
+    // Appends the pair's result to results.csv and counts it.
+    void keepResult(const Pair& pair, GameResult& result) {
+        result.player = plan_.players[pair.player].name;
+        result.game = plan_.games[pair.game].name;
         results_.append(result);
         if (sequential_) {
             sequential_->note(result);
@@ -546,7 +533,7 @@ private:
     std::ostream& messages_;
     std::vector<Pair> pending_;
     std::map<pid_t, std::unique_ptr<RunningGame>> running_;
-    std::chrono::milliseconds bound_ = options_.judgeBound.value_or(judgeTimeBound(plan_.moves));
+    std::chrono::milliseconds bound_ = judgeBoundOf(options_, plan_.moves);
     int signals_ = -1;
     ProgressCounts counts_;
     ArenaOutcome outcome_;
@@ -559,6 +546,10 @@ private:
 std::chrono::milliseconds judgeTimeBound(std::int32_t moves) {
     const auto perMove = std::chrono::milliseconds(texts::kTimeLimitMs) + kJudgeSlack;
     return perMove * std::max<std::int32_t>(moves, 0) + kArenaSlack;
+}
+
+std::chrono::milliseconds judgeBoundOf(const ArenaOptions& options, std::int32_t moves) {
+    return options.judgeBound.value_or(judgeTimeBound(moves));
 }
 
 std::vector<std::string> peerShardDirectories(const ArenaPlan& plan, const std::string& directory) {
@@ -581,40 +572,6 @@ std::vector<std::string> peerShardDirectories(const ArenaPlan& plan, const std::
         }
     }
     return peers;
-}
-
-void prepareArenaDirectory(const ArenaPlan& plan, const std::string& directory) {
-    const fs::path root = directory;
-    const fs::path planFile = root / kPlanFile;
-    if (fs::exists(planFile)) {
-        const ArenaPlan theirs = planFromJson(readText(planFile));
-        if (!samePlan(plan, theirs)) {
-            throw ArenaError(directory + " holds another arena (" + differenceOf(plan, theirs) +
-                             "); give another --out, or the same games, players and moves");
-        }
-        if (theirs.sequential != plan.sequential) {
-            throw ArenaError(directory + " was started with " + sequentialOptions(theirs) +
-                             ": resume it with the same, or give another --out");
-        }
-        if (theirs.shard.index != plan.shard.index || theirs.shard.count != plan.shard.count) {
-            throw ArenaError(directory + " holds shard " + std::to_string(theirs.shard.index) +
-                             "/" + std::to_string(theirs.shard.count) + " of this arena");
-        }
-        return;
-    }
-    if (fs::exists(root)) {
-        if (!fs::is_directory(root)) {
-            throw ArenaError(directory + " is not a directory");
-        }
-        for (const auto& entry : fs::directory_iterator(root)) {
-            if (entry.path().filename() != std::string(kPlanFile) + ".tmp") {
-                throw ArenaError(directory +
-                                 " is not empty and holds no arena.json: not an arena directory");
-            }
-        }
-    }
-    fs::create_directories(root);
-    writePlanFile(plan, root);
 }
 
 ArenaOutcome runArena(const ArenaPlan& plan, const ArenaOptions& options, std::ostream& progress) {

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "arena/arena_directory.h"
 #include "arena/arena_paths.h"
 #include "arena/arena_plan.h"
 #include "arena/sequential_test.h"
@@ -36,11 +38,23 @@ struct ArenaOptions {
     // Whether each game's record is audited against its game and the judge's
     // summary before its result is written; a game that fails scores nothing.
     bool auditGames = false;
+    // Whether the games whose result is one of the arena's own errors (see
+    // endedInArenaError) are played again.
+    bool retryErrors = false;
+    // Players that cannot be run, each with why ("its build failed (exit
+    // status 1)"): each game of theirs still to play gets, instead of a judge
+    // run, a result of its own kind (notRunnableMessage(why), 0 moves and
+    // points), while the others play on.
+    std::map<std::string, std::string> notRunnable;
 };
 
 // The longest a judge of `moves` moves can honestly take: each move the
 // player's limit and a second for the judge, and a minute besides.
 std::chrono::milliseconds judgeTimeBound(std::int32_t moves);
+
+// How long a judge of the arena's games of `moves` moves may run: the
+// options' bound, else judgeTimeBound.
+std::chrono::milliseconds judgeBoundOf(const ArenaOptions& options, std::int32_t moves);
 
 struct ArenaOutcome {
     int stopSignal = 0;  // SIGINT, SIGTERM or SIGHUP when one stopped the arena
@@ -55,19 +69,16 @@ struct ArenaOutcome {
 // Throws ArenaError when the directory is not so named.
 std::vector<std::string> peerShardDirectories(const ArenaPlan& plan, const std::string& directory);
 
-// Makes the directory an arena directory of the plan: at the first start it is
-// created (or must be empty) and arena.json is written; later the plan must be
-// the one arena.json holds. Throws ArenaError, having changed nothing, when the
-// directory belongs to another arena or is not an arena directory.
-void prepareArenaDirectory(const ArenaPlan& plan, const std::string& directory);
-
-// Plays the games without a result. Every game started gets a result, unless
-// the arena is stopped: On SIGINT, SIGTERM or SIGHUP no new game
-// starts, every running judge is sent SIGTERM and waited for, and the signal is
-// returned. An arena played until settled stops the same way (returning no
-// signal) once its test is settled; a shard of one reads the other shards'
-// results.csv before it starts a game. Progress goes to `progress`. Throws
-// ArenaError.
+// Plays the games without a result in the directory that prepareArenaDirectory
+// made (the plan it returned): of a player rerun, those without a result since
+// its rerun began; with retryErrors, those that ended in the arena's own
+// errors too. Every game started gets a result, unless the arena is stopped:
+// on SIGINT, SIGTERM or SIGHUP no new game starts, every running judge is sent
+// SIGTERM and waited for, no game that was running gets a result (each is
+// played again, whole, on resume), and the signal is returned. An arena played
+// until settled stops the same way (returning no signal) once its test is
+// settled; a shard of one reads the other shards' results.csv before it starts
+// a game. Progress goes to `progress`. Throws ArenaError.
 ArenaOutcome runArena(const ArenaPlan& plan, const ArenaOptions& options, std::ostream& progress);
 
 }  // namespace glimmo::arena

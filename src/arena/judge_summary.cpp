@@ -127,6 +127,16 @@ record::GameEnd gameEndOf(std::string_view end, const std::string& message) {
     return classifyError(message);
 }
 
+bool endedInArenaError(const GameResult& result) {
+    using record::GameEnd;
+    if (result.end != kEndError) {
+        return false;
+    }
+    const GameEnd end = classifyError(result.message);
+    return result.message.empty() || end == GameEnd::JudgeKilled || end == GameEnd::BadRecord ||
+           end == GameEnd::AuditRejected || end == GameEnd::NotRunnable;
+}
+
 std::int64_t longestRunMs(const std::string& record, const std::string& endMessage) {
     std::istringstream in(record);
     std::int64_t longest = record::timeLimitRunMs(endMessage).value_or(0);

@@ -34,6 +34,12 @@ record::GameEnd classifyError(const std::string& message);
 // How a game of results.csv ended, by its `end` and its message.
 record::GameEnd gameEndOf(std::string_view end, const std::string& message);
 
+// Whether the game ended in one of the arena's own errors, which it may play
+// again: a judge that it stopped for running too long or whose summary never
+// came (an error without a message), a record that could not be read safely
+// or failed its audit, or a player that could not be run.
+bool endedInArenaError(const GameResult& result);
+
 // The longest run of the game: the largest run time of the record's run time
 // lines, or the run time of an end message telling of a run over the time limit
 // (which the record does not hold), whichever is longer; 0 when neither tells one.

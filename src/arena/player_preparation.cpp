@@ -86,9 +86,10 @@ std::string firstLines(const std::string& output) {
 }
 
 // What the build's marker holds: the build as it ran, so that a changed build
-// runs again.
+// runs again, and so does the build of a player whose games are played again.
 std::string buildMarker(const Player& player, const std::optional<std::string>& source) {
-    return player.build + "\n" + source.value_or("") + "\n";
+    return player.build + "\n" + source.value_or("") + "\nrerun " + std::to_string(player.rerun) +
+           "\n";
 }
 
 std::vector<std::string> withBuildVariable(const Player& player) {

@@ -3,7 +3,7 @@
 namespace glimmo::arena {
 
 SequentialPairs::SequentialPairs(const ArenaPlan& plan, std::vector<bool> counted)
-    : test_(plan.sequential.value()), counted_(std::move(counted)) {
+    : settings_(plan.sequential.value()), test_(settings_), counted_(std::move(counted)) {
     counted_.resize(plan.games.size(), true);
     for (std::size_t player = 0; player < 2; ++player) {
         playerNumbers_.emplace(plan.players.at(player).name, player);
@@ -24,10 +24,24 @@ void SequentialPairs::note(const GameResult& result) {
 }
 
 void SequentialPairs::note(std::size_t player, std::size_t game, std::int32_t points) {
-    if (player < 2 && game < counted_.size() && game >= next_) {
-        points_[player][game] = points;
-        feed();
+    set(player, game, points);
+}
+
+void SequentialPairs::forget(std::size_t player, std::size_t game) {
+    set(player, game, std::nullopt);
+}
+
+void SequentialPairs::set(std::size_t player, std::size_t game,
+                          std::optional<std::int32_t> points) {
+    if (player >= 2 || game >= counted_.size() || points_[player][game] == points) {
+        return;
     }
+    points_[player][game] = points;
+    if (game < next_) {
+        test_ = SequentialTest(settings_);
+        next_ = 0;
+    }
+    feed();
 }
 
 void SequentialPairs::feed() {
@@ -51,7 +65,7 @@ std::optional<SequentialTest> sequentialTestOf(const ArenaResults& results) {
     const ArenaPlan& plan = *results.plan;
     std::vector<bool> counted(plan.games.size());
     for (const Shard& shard : results.shards) {
-        const ArenaPlan ofShard{{}, {}, plan.moves, shard, plan.sequential};
+        const ArenaPlan ofShard{{}, {}, plan.moves, shard, plan.sequential, std::nullopt};
         for (std::size_t game = 0; game < plan.games.size(); ++game) {
             counted[game] = counted[game] || inShard(ofShard, game, 0);
         }

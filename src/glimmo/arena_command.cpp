@@ -73,6 +73,8 @@ struct ArenaSettings {
     std::string untilSettled;  // "D0,D1"; empty: every game is played
     double alpha = arena::kDefaultErrorRate;
     double beta = arena::kDefaultErrorRate;
+    std::vector<std::string> rerun;  // players whose games are all played again
+    bool retryErrors = false;
 };
 
 struct ReportSettings {
@@ -344,7 +346,7 @@ std::map<std::string, std::string> preparePlayers(
 
 int runArenaCommand(const ArenaSettings& settings,
                     const std::vector<arena::RosterPlayer>& rosterPlayers) {
-    const arena::ArenaPlan plan = planOf(settings, rosterPlayers);
+    arena::ArenaPlan plan = planOf(settings, rosterPlayers);
     if (settings.sandbox) {
         // By the games' places, before any of them is read.
         arena::refuseGamesShownToEveryPlayer(plan.games);
@@ -373,11 +375,13 @@ int runArenaCommand(const ArenaSettings& settings,
     if (settings.judgeTimeoutSeconds) {
         options.judgeBound = std::chrono::seconds(*settings.judgeTimeoutSeconds);
     }
-    arena::prepareArenaDirectory(plan, settings.out);
+    options.retryErrors = settings.retryErrors;
+    plan.settings = arena::keptSettingsOf(options, plan.moves, settings.sandbox, settings.limits);
+    const arena::ArenaPlan resumed =
+        arena::prepareArenaDirectory(plan, settings.out, {settings.rerun});
     std::signal(SIGPIPE, SIG_IGN);
-    [[maybe_unused]] const auto notRunnable =
-        preparePlayers(settings, plan, rosterPlayers, setting, paths);
-    const arena::ArenaOutcome outcome = arena::runArena(plan, options, std::cerr);
+    options.notRunnable = preparePlayers(settings, resumed, rosterPlayers, setting, paths);
+    const arena::ArenaOutcome outcome = arena::runArena(resumed, options, std::cerr);
     const bool auditFailed = printReport({settings.out}, "table", settings.audit, "",
                                          arena_page::kEmbeddedReplayLimit, outcome.sequentialTest);
     if (const auto page = arenaPagePath(settings, plan)) {
@@ -552,6 +556,15 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
                 return arena::parseSequentialTest(text, arena::kDefaultErrorRate,
                                                   arena::kDefaultErrorRate);
             }));
+    command
+        ->add_option("--rerun", settings->rerun,
+                     "Resuming: play all the games of player NAME again, with its command and "
+                     "settings as given now; give one --rerun for each such player")
+        ->type_name("NAME")
+        ->allow_extra_args(false);
+    command->add_flag("--retry-errors", settings->retryErrors,
+                      "Resuming: play again the games that ended in the arena's own errors "
+                      "(judge stopped or lost, bad record, failed audit, player not runnable)");
     const auto errorRate = CLI::Validator(
         [](std::string& text) -> std::string {
             double rate = 0;

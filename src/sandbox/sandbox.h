@@ -48,6 +48,8 @@ public:
 inline constexpr int kRefusedStatus = GLIMMO_TURN_FAILED_STATUS;
 
 struct SandboxLimits {
+    bool operator==(const SandboxLimits&) const = default;
+
     // Each process's address space; as root also all processes and tmpfs
     // mounts together (a memory cgroup); otherwise /tmp and /dev/shm are sized
     // within it.

@@ -4,9 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "arena/arena_error.h"
@@ -126,24 +128,26 @@ TEST(ArenaPlanTest, PlanRefusesRepeatedPlayersAndEmptyLists) {
 }
 
 TEST(ArenaPlanTest, ArenaJsonKeepsThePlan) {
-    ArenaPlan plan = planOf(2, 2, {1, 3});
+    ArenaPlan plan = planOf(2, 3, {1, 3});
     plan.players[0].command = "sh 'it''s' \"quoted\" \\ back";
-    const ArenaPlan read = planFromJson(planToJson(plan));
-    EXPECT_TRUE(samePlan(plan, read));
-    EXPECT_EQ(read.shard.index, 1);
-    EXPECT_EQ(read.shard.count, 3);
-    ArenaPlan other = plan;
-    other.moves = 51;
-    EXPECT_FALSE(samePlan(plan, other));
-    other = plan;
-    other.games.pop_back();
-    EXPECT_FALSE(samePlan(plan, other));
-    other = plan;
-    other.players[1].command += " ";
-    EXPECT_FALSE(samePlan(plan, other));
-    EXPECT_FALSE(read.sequential.has_value());
+    plan.players[1].allowed = {"/opt/p1", "/srv/data"};
+    plan.players[1].passedVariables = {"PYTHONPATH"};
+    plan.players[1].build = "make -C /src/p1";
+    plan.players[1].buildTimeLimitSeconds = 60;
+    plan.players[1].rerun = 2;
+    plan.players[1].rerunFromRow = 5000000000;
+    plan.players[2].cohort = 1;
+    EXPECT_EQ(planFromJson(planToJson(plan)), plan);
+    plan.settings = KeptSettings{true,
+                                 {512, 32, 8, 100, 300},
+                                 {"/usr/bin/glimmo_judge", 123456, 0xfedcba9876543210u},
+                                 std::chrono::milliseconds(1500),
+                                 true};
+    EXPECT_EQ(planFromJson(planToJson(plan)), plan);
+    EXPECT_FALSE(planFromJson(planToJson(plan)).sequential.has_value());
+    plan.players.pop_back();
     plan.sequential = SequentialTestSettings{-1.5, 0.1, 0.01, 0.2};
-    EXPECT_EQ(planFromJson(planToJson(plan)).sequential, plan.sequential);
+    EXPECT_EQ(planFromJson(planToJson(plan)), plan);
     EXPECT_EQ(sequentialOptions(plan), "--until-settled -1.5,0.1 --alpha 0.01 --beta 0.2");
     nlohmann::json json = nlohmann::json::parse(planToJson(plan));
     json["until_settled"]["beta"] = 0.5;
@@ -151,8 +155,107 @@ TEST(ArenaPlanTest, ArenaJsonKeepsThePlan) {
     json["until_settled"]["beta"] = 0.05;
     json["players"].erase(1);
     EXPECT_THROW(planFromJson(json.dump()), ArenaError);
+    json = nlohmann::json::parse(planToJson(plan));
+    json["settings"]["judge"]["fnv1a"] = "not hex";
+    EXPECT_THROW(planFromJson(json.dump()), ArenaError);
     EXPECT_THROW(planFromJson("{\"moves\": 3}"), ArenaError);
     EXPECT_THROW(planFromJson("not json"), ArenaError);
+}
+
+// What an arena.json of an arena begun before the settings, the players' own
+// settings, cohorts and reruns were kept reads as: none of them.
+TEST(ArenaPlanTest, AnOlderArenaJsonReadsAsKeepingNoSettings) {
+    const ArenaPlan read = planFromJson(
+        R"({"moves": 7, "shard": {"index": 0, "count": 1},
+            "players": [{"name": "a", "command": "./a"}],
+            "games": [{"name": "g", "path": "/g.txt"}]})");
+    EXPECT_FALSE(read.settings.has_value());
+    ASSERT_EQ(read.players.size(), 1u);
+    EXPECT_EQ(read.players[0], Player("a", "./a"));
+}
+
+// Players join in order: those of the first start come first, a late one
+// after every other, and an arena played until settled has none.
+TEST(ArenaPlanTest, ArenaJsonWithCohortsOutOfOrderIsRefused) {
+    for (const std::vector<int>& cohorts :
+         std::vector<std::vector<int>>{{1, 1}, {0, 2, 1}, {0, -1}}) {
+        ArenaPlan plan = planOf(1, cohorts.size());
+        for (std::size_t i = 0; i < cohorts.size(); ++i) {
+            plan.players[i].cohort = cohorts[i];
+        }
+        EXPECT_THROW(planFromJson(planToJson(plan)), ArenaError) << cohorts.size();
+    }
+    ArenaPlan settled = planOf(1, 2);
+    settled.sequential = SequentialTestSettings{0, 3, 0.05, 0.05};
+    settled.players[1].cohort = 1;
+    EXPECT_THROW(planFromJson(planToJson(settled)), ArenaError);
+}
+
+// Players who joined later come after every pair of those before them, each
+// on all the games in turn: every pair keeps its position, so that each shard
+// keeps its share of the arena as it was.
+TEST(ArenaPlanTest, LatePlayersKeepEveryShardsShareOfTheEarlierPairs) {
+    for (int count = 1; count <= 5; ++count) {
+        std::set<std::size_t> all;
+        for (int index = 0; index < count; ++index) {
+            const ArenaPlan before = planOf(5, 3, {index, count});
+            ArenaPlan after = planOf(5, 6, {index, count});
+            after.players[3].cohort = 1;
+            after.players[4].cohort = 1;
+            after.players[5].cohort = 2;
+            const std::vector<Pair> earlier = shardPairs(before);
+            const std::vector<Pair> now = shardPairs(after);
+            ASSERT_GE(now.size(), earlier.size());
+            for (std::size_t i = 0; i < now.size(); ++i) {
+                if (i < earlier.size()) {
+                    EXPECT_EQ(now[i].position, earlier[i].position);
+                    EXPECT_EQ(now[i].player, earlier[i].player);
+                } else {
+                    EXPECT_GE(now[i].player, 3u) << "an earlier pair after a late one";
+                    EXPECT_EQ(now[i].position, now[i].player * 5 + now[i].game);
+                }
+                EXPECT_EQ(now[i].position % static_cast<std::size_t>(count),
+                          static_cast<std::size_t>(index));
+                EXPECT_TRUE(all.insert(now[i].position).second);
+            }
+        }
+        EXPECT_EQ(all.size(), 30u);
+    }
+}
+
+TEST(ArenaPlanTest, ShardsOfOneArenaAreTheSameArenaWhateverTheirLatePlayers) {
+    const ArenaPlan plan = planOf(2, 2);
+    const auto joined = [](std::vector<int> cohorts) {
+        ArenaPlan other = planOf(2, cohorts.size());
+        for (std::size_t i = 0; i < cohorts.size(); ++i) {
+            other.players[i].cohort = cohorts[i];
+        }
+        other.shard = {1, 2};                      // shards differ by nature
+        other.players[0].command = "./elsewhere";  // commands are the resume's to check
+        return other;
+    };
+    ArenaPlan moreMoves = plan;
+    moreMoves.moves += 1;
+    ArenaPlan otherGames = plan;
+    otherGames.games.pop_back();
+    ArenaPlan renamed = plan;
+    renamed.players[1].name = "q";
+    const std::vector<std::tuple<std::string, ArenaPlan, bool>> cases = {
+        {"itself", plan, true},
+        {"another shard, another command", joined({0, 0}), true},
+        {"a late player", joined({0, 0, 1}), true},
+        {"two late players, joined at once or not", joined({0, 0, 2, 5}), true},
+        {"a late player, there from the start here", joined({0, 0, 0}), false},
+        {"a player there from the start, late here", joined({0, 1}), false},
+        {"a player of the first start missing", joined({0}), false},
+        {"other moves", moreMoves, false},
+        {"other games", otherGames, false},
+        {"another player", renamed, false},
+    };
+    for (const auto& [name, other, same] : cases) {
+        EXPECT_EQ(sameArena(plan, other), same) << name;
+        EXPECT_EQ(sameArena(other, plan), same) << name;
+    }
 }
 
 using CollectGamesTest = ScratchDirectoryTest;

@@ -12,9 +12,11 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "arena/arena_end_messages.h"
@@ -42,10 +44,19 @@ protected:
         return path;
     }
 
-    std::vector<GameResult> play(const std::string& judge, std::chrono::milliseconds bound) {
+    // Plays the players on the games, each game's judge the given one, the
+    // options as `adjust` makes them; every result of results.csv.
+    std::vector<GameResult> play(const std::string& judge, std::chrono::milliseconds bound,
+                                 const std::function<void(ArenaOptions&)>& adjust = {},
+                                 const std::vector<std::string>& players = {"p"},
+                                 const std::vector<std::string>& games = {"g"}) {
         ArenaPlan plan;
-        plan.games = {{"g", (directory() / "g.txt").string()}};
-        plan.players = {{"p", "true"}};
+        for (const auto& game : games) {
+            plan.games.push_back({game, (directory() / (game + ".txt")).string()});
+        }
+        for (const auto& player : players) {
+            plan.players.emplace_back(player, "true");
+        }
         plan.moves = 3;
         const std::string out = (directory() / "out").string();
         prepareArenaDirectory(plan, out);
@@ -54,10 +65,15 @@ protected:
         options.judge = judge;
         options.quiet = true;
         options.judgeBound = bound;
-        std::ostringstream progress;
-        runArena(plan, options, progress);
+        if (adjust) {
+            adjust(options);
+        }
+        progress_.str("");
+        runArena(plan, options, progress_);
         return readResults(out + "/results.csv");
     }
+
+    std::ostringstream progress_;  // of the last play
 
     // Whether the process is gone (not even a zombie), waiting for it to be reaped.
     static bool gone(pid_t pid) {
@@ -153,6 +169,78 @@ TEST_F(ArenaRunTest, AJudgeThatIgnoresTheStopIsKilledAfterAGrace) {
         EXPECT_TRUE(gone(pid)) << "process " << pid << " of the judge's group is left";
     }
     EXPECT_EQ(count, 2);
+}
+
+// A player that cannot be run (its build failed, its command is not found)
+// gets a result of its own kind for each of its games, without a judge; the
+// others play on. Once it can be run, --retry-errors plays its games.
+TEST_F(ArenaRunTest, APlayerThatCannotBeRunHasAResultOfItsKindForEachGame) {
+    const std::string runs = (directory() / "runs").string();
+    const std::string judge =
+        judgeScript("judge.sh", "echo run >> " + runs +
+                                    "\nprintf 'Pocitacova inteligence dobehla za 5ms\\n' "
+                                    "> zaznam.txt\nprintf '%s' '" +
+                                    kSummary + "'\n");
+    const std::string why = "its build failed (exit status 1)";
+    const auto results = play(judge, 10s,
+                              [&](ArenaOptions& options) {
+                                  options.notRunnable = {{"p", why}};
+                              },
+                              {"p", "q"}, {"g1", "g2"});
+    ASSERT_EQ(results.size(), 4u);
+    for (const GameResult& result : results) {
+        if (result.player == "p") {
+            EXPECT_EQ(formatResultLine(result),
+                      "p," + result.game + ",error," + notRunnableMessage(why) + ",0,0,0,0,0\n");
+        } else {
+            EXPECT_EQ(result.points, 9) << result.game;
+        }
+    }
+    EXPECT_EQ(readFile(runs), "run\nrun\n");  // q's games alone
+    EXPECT_FALSE(fs::exists("out/runs/p/g1"));
+
+    const auto again = play(judge, 10s, [](ArenaOptions& options) { options.retryErrors = true; },
+                            {"p", "q"}, {"g1", "g2"});
+    ASSERT_EQ(again.size(), 6u);
+    for (std::size_t i = 4; i < 6; ++i) {
+        EXPECT_EQ(again[i].player, "p");
+        EXPECT_EQ(again[i].points, 9);
+    }
+    EXPECT_EQ(readFile(runs), "run\nrun\nrun\nrun\n");
+}
+
+// A judge that the sandbox runs cannot die by the signal that stops it: the
+// sandbox tells it by its exit status, 128 + the signal, and such a game is
+// stopped, not finished, as when the judge itself dies by the signal. A judge
+// run by itself that exits so has its result.
+TEST_F(ArenaRunTest, AWrappedJudgeThatTellsItWasStoppedHasNoResult) {
+    const std::string judge = judgeScript("judge.sh", "exit 0\n");
+    const std::vector<std::tuple<bool, int, bool>> cases = {
+        {true, 128 + SIGTERM, false}, {true, 128 + SIGINT, false}, {true, 128 + SIGHUP, false},
+        {true, 128 + SIGKILL, false}, {true, 128 + SIGSEGV, true}, {true, 2, true},
+        {false, 128 + SIGTERM, true},
+    };
+    for (const auto& [wrapped, status, result] : cases) {
+        fs::remove_all("out");
+        const std::string exit = "exit " + std::to_string(status);
+        const auto results =
+            play(wrapped ? judge : judgeScript("exits.sh", exit + "\n"), 10s,
+                 [&](ArenaOptions& options) {
+                     if (wrapped) {
+                         options.judgeWrapper = [exit](const Player&) {
+                             return std::vector<std::string>{"/bin/sh", "-c", exit, "sh"};
+                         };
+                     }
+                 });
+        EXPECT_EQ(results.size(), result ? 1u : 0u) << wrapped << " " << status;
+        if (result) {
+            EXPECT_EQ(results[0].judgeExit, status);
+        } else {
+            EXPECT_NE(progress_.str().find("was killed; the game runs again on resume"),
+                      std::string::npos)
+                << progress_.str();
+        }
+    }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "arena/arena_end_messages.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo::arena {
 namespace {
@@ -96,6 +98,31 @@ TEST(JudgeSummaryTest, TheArenasOwnErrorKinds) {
     };
     for (const auto& [message, kind] : cases) {
         EXPECT_EQ(classifyError(message), kind) << message;
+    }
+}
+
+// The games that --retry-errors plays again: those the arena ended itself,
+// and a judge that gave no summary at all; never an ending of the player's.
+TEST(JudgeSummaryTest, TheArenasOwnErrorsArePlayedAgain) {
+    using namespace std::chrono_literals;
+    const std::vector<std::tuple<std::string, std::string, bool>> cases = {
+        {"error", judgeHungMessage(78s), true},
+        {"error", badRecordMessage("zaznam.txt is a FIFO"), true},
+        {"error", auditRejectedMessage("zaznam.txt:3: expected 'a', found 'b'"), true},
+        {"error", notRunnableMessage("its command was not found (exit status 127)"), true},
+        {"error", "", true},  // the judge lost: no summary came
+        {"error", kError + std::string(texts::kNoOutputFile), false},
+        {"error", kError + std::string(texts::kScoredNothing), false},
+        {"error", kError + "Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: 5013ms!", false},
+        {"error", kError + "arena: the judge did not finish within 1 s", false},
+        {"moves", kUsedUp, false},
+        {"no-valid-move", "", false},
+    };
+    for (const auto& [end, message, again] : cases) {
+        GameResult result;
+        result.end = end;
+        result.message = message;
+        EXPECT_EQ(endedInArenaError(result), again) << end << " " << message;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "arena/arena_end_messages.h"
 #include "arena/arena_error.h"
 #include "arena/arena_plan.h"
 #include "arena/arena_report.h"
@@ -24,6 +26,7 @@
 #include "arena/pair_set.h"
 #include "arena/results_file.h"
 #include "support/scratch_directory.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo::arena {
 namespace {
@@ -222,7 +225,7 @@ TEST(FinishedPairsTest, OnlyTheShardsPairsAreFinished) {
     FinishedPairs finished(plan);
     finished.add(resultOf("q", "a", 1, "error"));
     finished.add(resultOf("r", "b", 1));
-    finished.add(resultOf("r", "b", 1, "error"));  // a line twice is counted twice
+    finished.add(resultOf("r", "b", 1, "error"));  // played again: the later stands
     EXPECT_FALSE(finished.firstStranger().has_value());
     finished.add(resultOf("p", "a", 1));  // another shard's
     finished.add(resultOf("s", "a", 1));  // no such player
@@ -235,6 +238,82 @@ TEST(FinishedPairsTest, OnlyTheShardsPairsAreFinished) {
         }
     }
     EXPECT_EQ(done, (std::vector<std::size_t>{1, 5}));
+}
+
+// Of a pair played more than once the last result stands; a player's results
+// from before its rerun began count for nothing.
+TEST(FinishedPairsTest, TheLastResultStandsAndARerunForgetsTheEarlierOnes) {
+    ArenaPlan plan = planOf({"p", "q"}, {"a", "b"});
+    plan.players[1].rerunFromRow = 3;
+    FinishedPairs finished(plan);
+    GameResult hung = resultOf("p", "a", 0, "error");
+    hung.message = judgeHungMessage(std::chrono::seconds(78));
+    EXPECT_TRUE(finished.add(hung));                    // row 0
+    EXPECT_FALSE(finished.add(resultOf("q", "a", 5)));  // row 1, before q's rerun
+    EXPECT_TRUE(finished.add(resultOf("p", "b", 3)));   // row 2
+    GameResult judged = resultOf("q", "b", 0, "error");
+    judged.message = std::string(texts::kFailureEndPrefix) + std::string(texts::kNoOutputFile);
+    EXPECT_TRUE(finished.add(judged));    // row 3
+    const auto pairs = shardPairs(plan);  // a/p, a/q, b/p, b/q
+    EXPECT_TRUE(finished.contains(pairs[0]));
+    EXPECT_TRUE(finished.endedInArenaError(pairs[0]));
+    EXPECT_FALSE(finished.contains(pairs[1]));
+    EXPECT_TRUE(finished.contains(pairs[3]));
+    EXPECT_FALSE(finished.endedInArenaError(pairs[3]));  // the judge's error, with its message
+    EXPECT_EQ(finished.errors(), 2u);
+    EXPECT_TRUE(finished.add(resultOf("p", "a", 9)));  // played again
+    EXPECT_FALSE(finished.endedInArenaError(pairs[0]));
+    EXPECT_EQ(finished.errors(), 1u);
+}
+
+TEST_F(ResultsLoadingTest, OfAGamePlayedAgainTheLastResultStands) {
+    const ArenaPlan plan = planOf({"p", "q"}, {"a", "b"});
+    writeArena("again", plan,
+               {resultOf("p", "a", 1, "error"), resultOf("q", "a", 4), resultOf("p", "a", 7),
+                resultOf("p", "b", 2), resultOf("p", "a", 3), resultOf("q", "b", 8)});
+    for (const bool keep : {false, true}) {
+        const ArenaResults loaded = loadArenaResults({"again"}, keep);
+        EXPECT_EQ(loaded.resultCount, 4u);
+        EXPECT_EQ(missingGames(loaded), 0u);
+        std::vector<std::tuple<std::uint32_t, std::int32_t>> p;
+        for (const auto& points : loaded.players[0].points) {
+            p.emplace_back(points.game, points.points);
+        }
+        EXPECT_EQ(p, (std::vector<std::tuple<std::uint32_t, std::int32_t>>{{1, 2}, {0, 3}}));
+        const auto standings = rankPlayers(loaded.players, std::nullopt);
+        ASSERT_EQ(standings.size(), 2u);
+        EXPECT_EQ(standings[1].player, "p");
+        EXPECT_EQ(standings[1].games, 2u);
+        EXPECT_EQ(standings[1].minPoints, 2);
+        EXPECT_EQ(standings[1].maxPoints, 3);
+        EXPECT_EQ(standings[1].ended(record::GameEnd::OtherError), 0u);
+        if (keep) {
+            ASSERT_EQ(loaded.results.size(), 4u);
+            EXPECT_EQ(loaded.results[2].player + loaded.results[2].game, "pa");
+            EXPECT_EQ(loaded.results[2].points, 3);
+        }
+    }
+    // Still, a game is in one directory only.
+    writeArena("shard", plan, {resultOf("p", "a", 3)});
+    EXPECT_THROW(loadArenaResults({"again", "shard"}), ArenaError);
+}
+
+// The shards of an arena, one of them resumed with a late player before the
+// other: one arena, its plan the one with the late player.
+TEST_F(ResultsLoadingTest, ShardsWithAndWithoutALatePlayerAreOneArena) {
+    ArenaPlan early = planOf({"p", "q"}, {"a", "b"}, Shard{0, 2});
+    ArenaPlan late = planOf({"p", "q", "r"}, {"a", "b"}, Shard{1, 2});
+    late.players[2].cohort = 1;
+    writeArena("s0", early, {resultOf("p", "a", 1), resultOf("p", "b", 2)});
+    writeArena("s1", late, {resultOf("q", "a", 3), resultOf("r", "a", 4)});
+    for (const auto& directories : {std::vector<std::string>{"s0", "s1"}, {"s1", "s0"}}) {
+        const ArenaResults loaded = loadArenaResults(directories);
+        ASSERT_TRUE(loaded.plan.has_value());
+        EXPECT_EQ(loaded.plan->players.size(), 3u);
+        ASSERT_EQ(loaded.players.size(), 3u);
+        EXPECT_EQ(loaded.players[2].standing.player, "r");
+        EXPECT_EQ(missingGames(loaded), 2u);
+    }
 }
 
 using ResumeTest = ArenaDirectoryTest;

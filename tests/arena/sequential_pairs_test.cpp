@@ -72,7 +72,8 @@ TEST(SequentialPairsTest, TheOrderOfFinishingChangesNothing) {
 }
 
 // A pair waits for every earlier one; games of other arenas, a result read
-// twice (a shard's file read again) and games left out change nothing.
+// twice (a shard's file read again) and games left out change nothing; a
+// game's later result replaces the earlier, even once the game has entered.
 TEST(SequentialPairsTest, PairsWaitForEveryEarlierOne) {
     const ArenaPlan plan = planOf(4);
     SequentialPairs pairs(plan, {true, false, true, true});
@@ -85,10 +86,43 @@ TEST(SequentialPairsTest, PairsWaitForEveryEarlierOne) {
     EXPECT_EQ(pairs.test().pairs(), 0u);
     pairs.note(resultOf("b", 0, 16));
     EXPECT_EQ(pairs.test().pairs(), 2u);  // game 1 is left out
-    pairs.note(resultOf("b", 0, 40));     // game 0 entered already
+    pairs.note(resultOf("b", 0, 16));     // read again
     pairs.note(resultOf("b", 1, 40));     // left out
     EXPECT_EQ(pairs.test().pairs(), 2u);
     EXPECT_DOUBLE_EQ(*pairs.test().mean(), 4.5);
+    pairs.note(resultOf("b", 0, 40));  // game 0 played again
+    EXPECT_EQ(pairs.test().pairs(), 2u);
+    EXPECT_DOUBLE_EQ(*pairs.test().mean(), 16.5);
+    pairs.forget(1, 2);  // game 2 to be played again: it waits
+    EXPECT_EQ(pairs.test().pairs(), 1u);
+    EXPECT_DOUBLE_EQ(*pairs.test().mean(), 30);
+    pairs.note(resultOf("b", 2, 12));
+    EXPECT_EQ(pairs.test().pairs(), 2u);
+    EXPECT_DOUBLE_EQ(*pairs.test().mean(), 16);
+}
+
+// Whatever results a game had before, the test equals the one of each
+// game's last result fed in order, the verdict among them.
+TEST(SequentialPairsTest, LastResultsGiveTheTestOfTheLastResultsAlone) {
+    const ArenaPlan plan = planOf(80);
+    SequentialPairs replaced(plan);
+    SequentialTest last(kSettings);
+    // First every game of B scores 0 (the test settles on "not better"),
+    // then each is played again and scores as pointsOfB.
+    for (std::size_t game = 0; game < 80; ++game) {
+        replaced.note(resultOf("a", game, 10));
+        replaced.note(resultOf("b", game, 0));
+    }
+    ASSERT_EQ(replaced.test().verdict(), SequentialVerdict::NotBetter);
+    for (std::size_t game = 0; game < 80; ++game) {
+        replaced.note(resultOf("b", game, pointsOfB(game)));
+        if (!last.settled()) {
+            last.add(pointsOfB(game) - 10.0);
+        }
+    }
+    EXPECT_EQ(replaced.test().verdict(), last.verdict());
+    EXPECT_EQ(replaced.test().pairs(), last.pairs());
+    EXPECT_EQ(replaced.test().statistic(), last.statistic());
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "e2e/arena/arena_fixture.h"
 #include "support/numbers_in_text.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 namespace glimmo::e2e {
@@ -142,19 +144,62 @@ std::string ArenaTest::gamesDirectory(const std::vector<std::string>& files) con
     return games.string();
 }
 
-std::vector<std::string> ArenaTest::resultsWithoutTimes(const std::string& arenaDirectory) {
+namespace {
+
+// The line without max_run_ms and wall_ms, the two fields before the last.
+std::string withoutTimes(const std::string& line) {
+    const auto exitComma = line.rfind(',');
+    const auto wallComma = line.rfind(',', exitComma - 1);
+    const auto runComma = line.rfind(',', wallComma - 1);
+    return line.substr(0, runComma) + line.substr(exitComma);
+}
+
+// The result lines of results.csv, in the file's order.
+std::vector<std::string> resultLines(const std::string& arenaDirectory) {
     std::istringstream in(test_support::readFile(arenaDirectory + "/results.csv"));
     std::vector<std::string> lines;
     std::string line;
     std::getline(in, line);  // the header
     while (std::getline(in, line)) {
-        // The last three fields: max_run_ms, wall_ms, judge_exit.
-        const auto exitComma = line.rfind(',');
-        const auto wallComma = line.rfind(',', exitComma - 1);
-        const auto runComma = line.rfind(',', wallComma - 1);
-        lines.push_back(line.substr(0, runComma) + line.substr(exitComma));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> ArenaTest::resultsWithoutTimes(const std::string& arenaDirectory) {
+    std::vector<std::string> lines;
+    for (const auto& line : resultLines(arenaDirectory)) {
+        lines.push_back(withoutTimes(line));
     }
     std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::vector<std::string> ArenaTest::standingResultsWithoutTimes(const std::string& arenaDirectory) {
+    std::map<std::string, std::string> standing;  // by "player,game"
+    for (const auto& line : resultLines(arenaDirectory)) {
+        standing[line.substr(0, line.find(',', line.find(',') + 1))] = withoutTimes(line);
+    }
+    std::vector<std::string> lines;
+    for (const auto& [pair, line] : standing) {
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::vector<std::string> ArenaTest::linesAddedTo(const std::string& arenaDirectory,
+                                                 const std::string& before) {
+    const std::string now = test_support::readFile(arenaDirectory + "/results.csv");
+    EXPECT_EQ(now.substr(0, before.size()), before)
+        << "a line of " << arenaDirectory << "/results.csv was lost or changed";
+    std::vector<std::string> lines;
+    std::size_t start = before.size();
+    for (std::size_t end; (end = now.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(now.substr(start, end - start));
+    }
     return lines;
 }
 

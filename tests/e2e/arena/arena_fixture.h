@@ -69,6 +69,14 @@ protected:
     // results.csv of an arena directory, its lines sorted, without the header
     // and without the two times (max_run_ms, wall_ms).
     static std::vector<std::string> resultsWithoutTimes(const std::string& arenaDirectory);
+    // The same of the results that stand: of a game of a player played more
+    // than once, the last.
+    static std::vector<std::string> standingResultsWithoutTimes(const std::string& arenaDirectory);
+
+    // The lines of the directory's results.csv past `before`, which must be its
+    // beginning, unchanged: no line written before is lost or changed.
+    static std::vector<std::string> linesAddedTo(const std::string& arenaDirectory,
+                                                 const std::string& before);
 
     // Every file under the directory with its content, to tell that nothing changed.
     static std::vector<std::string> snapshot(const std::string& directory);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,12 @@ struct Refusal {
     std::vector<std::string> arguments;  // after the games and the first player
     std::string message;                 // a part of the one line on standard error
 };
+
+std::vector<std::string> concatenated(std::vector<std::string> first,
+                                      const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
 
 class ArenaRefusalTest : public ArenaTest {
 protected:
@@ -77,8 +85,10 @@ TEST_F(ArenaRefusalTest, BadOptionsStartNothing) {
 TEST_F(ArenaRefusalTest, ADirectoryOfAnotherArenaIsLeftAlone) {
     ASSERT_EQ(arena(base()).exitStatus, 0);
     const std::vector<Refusal> refusals = {
-        {"other moves", {"--moves", "4"}, "holds another arena (it plays 3 moves)"},
-        {"other player", {"--player", "greedy=" + greedyPlayer()}, "its players differ"},
+        {"other moves", {"--moves", "4"}, "arena-out was started with --moves 3, now 4"},
+        {"other player",
+         {"--player", "greedy=" + greedyPlayer()},
+         "arena-out holds player first, which is not given"},
         {"other shard", {"--shard", "0/2"}, "holds shard 0/1"},
         {"other games",
          {"--games", std::string(GLIMMO_SOURCE_DIR) + "/examples/games/cascade.txt"},
@@ -96,6 +106,109 @@ TEST_F(ArenaRefusalTest, ADirectoryOfAnotherArenaIsLeftAlone) {
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_NE(run.err.find("not an arena directory"), std::string::npos) << run.err;
     EXPECT_EQ(snapshot(root() + "/elsewhere").size(), 1u);
+}
+
+// Every setting that can change a result is kept at the arena's first start:
+// a resume that gives it otherwise names it, as kept and as given now, and
+// plays nothing.
+TEST_F(ArenaRefusalTest, AResumeWithAnotherSettingIsRefusedNamingIt) {
+    // A judge of its own, so that it can be rebuilt (a byte more) and moved.
+    const std::string judge = root() + "/judge-copy";
+    fs::copy_file(this->judge(), judge);
+    fs::permissions(judge, fs::perms::owner_all);
+    useJudge(judge);
+    const std::string greedy = "greedy=" + greedyPlayer();
+    ASSERT_EQ(arena(concatenated(base(), {"--player", greedy})).exitStatus, 0);
+    const std::string first = "first=" + firstScoringPlayer();
+    // Both players, and what more the case gives.
+    const auto both = [&](const std::vector<std::string>& more) {
+        return concatenated({"--player", first, "--player", greedy}, more);
+    };
+    const std::string started = "arena-out was started with ";
+    const std::vector<Refusal> refusals = {
+        {"moves", both({"--moves", "4"}), started + "--moves 3, now 4"},
+        {"sandbox", both({"--sandbox"}), started + "no --sandbox, now with it"},
+        {"judge timeout", both({"--judge-timeout", "30"}),
+         started + "--judge-timeout 78 s, now 30 s"},
+        {"audit", both({"--audit"}), started + "no --audit, now with it"},
+        {"a player's command",
+         {"--player", "first=sh " + root() + "/mine.sh", "--player", greedy},
+         started + "player first's command \"" + firstScoringPlayer() + "\", now \"sh " + root() +
+             "/mine.sh\": give --rerun first"},
+        {"a player left out",
+         {"--player", first},
+         "arena-out holds player greedy, which is not given"},
+        {"a rerun of no player", both({"--rerun", "third"}),
+         "--rerun third: arena-out has no such player"},
+    };
+    for (const auto& refusal : refusals) {
+        expectRefused(refusal, true);
+    }
+    fs::copy_file(judge, root() + "/judge-moved");
+    useJudge(root() + "/judge-moved");
+    expectRefused({"the judge's path", both({}),
+                   started + "--judge " + judge + ", now " + root() + "/judge-moved"},
+                  true);
+    useJudge(judge);
+    const auto size = std::to_string(fs::file_size(judge));
+    std::ofstream(judge, std::ios::app) << '\n';
+    expectRefused({"the judge rebuilt", both({}),
+                   started + "the judge " + judge + " of " + size + " bytes, FNV-1a hash "},
+                  true);
+
+    // An arena played until settled is a test of A against B: no player can
+    // join it, and neither can take the other's place.
+    fs::remove_all(root() + "/arena-out");
+    ASSERT_EQ(
+        arena(concatenated(base(), {"--player", greedy, "--until-settled", "0,5"})).exitStatus, 0);
+    expectRefused({"a player joining a test",
+                   {"--player", greedy, "--until-settled", "0,5", "--player", "third=true"},
+                   "--until-settled needs exactly two players"});
+    expectRefused({"the players of a test swapped",
+                   {"--player", greedy, "--player", first, "--until-settled", "0,5"},
+                   "arena-out is played until settled between first (A) and greedy (B): give "
+                   "these two, in this order, or another --out"},
+                  true);
+}
+
+// The same of a sandboxed arena's own settings: the sandbox, its limits, and
+// each player's allowed paths and passed variables.
+TEST_F(ArenaRefusalTest, AResumeWithOtherSandboxSettingsIsRefusedNamingThem) {
+    if (const std::string why = whyNoSandbox(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    setenv("GLIMMO_TEST_PASSED", "1", 1);
+    setenv("GLIMMO_TEST_OTHER", "1", 1);
+    fs::create_directories(root() + "/mine");
+    const std::string mine = fs::canonical(root() + "/mine").string();
+    const std::vector<std::string> sandbox = {
+        "--sandbox", "--memory", "512", "--allow", "first=mine", "--env", "GLIMMO_TEST_PASSED"};
+    ASSERT_EQ(arena(concatenated(base(), sandbox)).exitStatus, 0);
+    const auto with = [&sandbox](const std::vector<std::string>& more) {
+        return concatenated(sandbox, more);
+    };
+    const std::string started = "arena-out was started with ";
+    const std::vector<Refusal> refusals = {
+        {"no sandbox", {}, started + "--sandbox, now without it"},
+        {"memory",
+         {"--sandbox", "--memory", "1024", "--allow", "first=mine", "--env", "GLIMMO_TEST_PASSED"},
+         started + "--memory 512, now 1024"},
+        {"processes", with({"--processes", "32"}), started + "--processes 64, now 32"},
+        {"file size", with({"--file-size", "8"}), started + "--file-size 64, now 8"},
+        {"disk", with({"--disk", "100"}), started + "--disk 256, now 100"},
+        {"files", with({"--files", "300"}), started + "--files 65536, now 300"},
+        {"allowed paths",
+         {"--sandbox", "--memory", "512", "--env", "GLIMMO_TEST_PASSED"},
+         started + "player first's allowed paths " + mine + ", now none"},
+        {"passed variables",
+         {"--sandbox", "--memory", "512", "--allow", "first=mine", "--env", "GLIMMO_TEST_OTHER"},
+         started + "player first's passed variables GLIMMO_TEST_PASSED, now GLIMMO_TEST_OTHER"},
+    };
+    for (const auto& refusal : refusals) {
+        expectRefused(refusal);
+    }
+    unsetenv("GLIMMO_TEST_PASSED");
+    unsetenv("GLIMMO_TEST_OTHER");
 }
 
 TEST_F(ArenaRefusalTest, LayoutsThatWouldFailEveryGameOrShowPlayersTheGamesStartNothing) {
