@@ -23,14 +23,26 @@ using Clock = std::chrono::steady_clock;
 
 struct Ending {
     bool timedOut = false;
+    int stopSignal = 0;
     std::optional<int> waitStatus;  // when the command has been reaped
 };
+
+// The first of the stops that has come, taken; 0 when none has.
+int stopThatCame(const sigset_t* stops) {
+    if (stops == nullptr) {
+        return 0;
+    }
+    const timespec now{0, 0};
+    const int signal = sigtimedwait(stops, nullptr, &now);
+    return signal > 0 ? signal : 0;
+}
 
 // Reads the pipe until the command has ended and the pipe is drained, or the
 // deadline passes. A process the command left behind may hold the pipe open:
 // once the command itself has ended, what the pipe holds then is all that is
 // read.
-Ending readUntilEnd(pid_t pid, int fd, KeptOutput& kept, Clock::time_point deadline) {
+Ending readUntilEnd(pid_t pid, int fd, KeptOutput& kept, Clock::time_point deadline,
+                    const sigset_t* stops) {
     Ending ending;
     bool drained = false;
     for (;;) {
@@ -40,6 +52,10 @@ Ending readUntilEnd(pid_t pid, int fd, KeptOutput& kept, Clock::time_point deadl
         }
         if (ending.waitStatus) {
             drainInto(fd, kept);
+            return ending;
+        }
+        ending.stopSignal = stopThatCame(stops);
+        if (ending.stopSignal != 0) {
             return ending;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -88,9 +104,10 @@ BoundedRun runBounded(const BoundedCommand& command) {
     fcntl(pipe[0], F_SETFL, fcntl(pipe[0], F_GETFL) | O_NONBLOCK);
     KeptOutput kept(KeptOutput::Keep::Head, command.outputLimit);
     BoundedRun run;
-    const Ending ending = readUntilEnd(pid, pipe[0], kept, start + command.limit);
+    const Ending ending = readUntilEnd(pid, pipe[0], kept, start + command.limit, command.stops);
     run.timedOut = ending.timedOut;
-    kill(-pid, SIGKILL);  // the command at its limit, or what it left behind in its group
+    run.stopSignal = ending.stopSignal;
+    kill(-pid, SIGKILL);  // the command at its limit or stop, or what it left in its group
     const int status = ending.waitStatus ? *ending.waitStatus : process::wait(pid);
     close(pipe[0]);
     run.status = process::shellStatus(status);

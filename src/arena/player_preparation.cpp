@@ -28,7 +28,7 @@ constexpr const char* kProbesDirectory = "probes";
 constexpr const char* kShell = "/bin/sh";
 constexpr const char* kEnvProgram = "/usr/bin/env";
 // The probe's limit: the judge's for the player, and time to make its sandbox.
-constexpr auto kProbeSlack = std::chrono::seconds(10);
+constexpr auto kProbeSlack = std::chrono::seconds(2);
 // Of the output shown in a report, at most so many lines.
 constexpr int kShownLines = 5;
 // Status of a command that the shell found but could not run.
@@ -144,10 +144,15 @@ void build(const Player& player, const std::optional<std::string>& source,
     command.words.insert(command.words.end(), {kShell, "-c", player.build});
     command.directory = directory.string();
     command.limit = std::chrono::seconds(player.buildTimeLimitSeconds);
+    command.stops = setting.stops;
     const BoundedRun run = runBounded(command);
     writeFile(besideAs(directory, ".log"), run.output);
     readiness.buildTook = run.took;
     readiness.output = firstLines(run.output);
+    readiness.stopSignal = run.stopSignal;
+    if (run.stopSignal != 0) {
+        return;
+    }
     if (run.timedOut) {
         readiness.notRunnable = "its build ran past its limit of " +
                                 std::to_string(player.buildTimeLimitSeconds) + " s";
@@ -191,10 +196,15 @@ void probe(const Player& player, const RunSetting& setting, const std::vector<st
     command.words.insert(command.words.end(), {kShell, "-c", commandRun(player, setting)});
     command.directory = directory.string();
     command.limit = std::chrono::milliseconds(texts::kTimeLimitMs) + kProbeSlack;
+    command.stops = setting.stops;
     const BoundedRun run = runBounded(command);
     writeFile(besideAs(directory, ".log"), run.output);
     readiness.probeTook = run.took;
     readiness.output = firstLines(run.output);
+    readiness.stopSignal = run.stopSignal;
+    if (run.stopSignal != 0) {
+        return;
+    }
     if (!run.timedOut && (run.status == process::kNotRunStatus || run.status == kCannotRunStatus)) {
         readiness.notRunnable =
             std::string(run.status == process::kNotRunStatus ? "its command was not found"
@@ -247,7 +257,7 @@ Readiness preparePlayer(const Player& player, const std::optional<std::string>& 
     Readiness readiness;
     if (!player.build.empty()) {
         build(player, source, setting, paths, buildDirectory(arena, player.name), readiness);
-        if (readiness.notRunnable) {
+        if (readiness.notRunnable || readiness.stopSignal != 0) {
             return readiness;
         }
     }

@@ -6,6 +6,8 @@
 // scratch directory, exactly as its games will run it. A build that fails, or
 // a command that the shell cannot find or run, makes the player not runnable.
 
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -28,6 +30,8 @@ struct RunSetting {
     sandbox::SandboxLimits limits;
     std::string hostPath;          // the PATH whose programs a sandboxed command may name
     std::string workingDirectory;  // where relative words of a command are looked up
+    // Signals, blocked by the caller, that stop a build or a try at once.
+    const sigset_t* stops = nullptr;
 };
 
 // Where an arena directory keeps a player's build (builds/PLAYER/, its output
@@ -63,6 +67,9 @@ struct Readiness {
     std::string output;
     std::chrono::milliseconds buildTook{0};  // zero when nothing was built
     std::chrono::milliseconds probeTook{0};
+    // A stop that came while the player was built or tried: nothing is known
+    // of it then.
+    int stopSignal = 0;
 };
 
 // Builds the player when it has a build that has not succeeded yet in this

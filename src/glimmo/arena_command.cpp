@@ -31,6 +31,7 @@
 #include "arena/game_check.h"
 #include "arena/player_command.h"
 #include "arena/player_preparation.h"
+#include "arena/results_file.h"
 #include "arena/roster.h"
 #include "arena/sandbox_access.h"
 #include "arena/sequential_pairs.h"
@@ -39,6 +40,7 @@
 #include "glimmo/command_line.h"
 #include "glimmo/commands.h"
 #include "glimmo/file_problem.h"
+#include "process/blocked_signals.h"
 #include "process/wait.h"
 #include "replay/replay.h"
 #include "sandbox/shell_quote.h"
@@ -293,11 +295,17 @@ arena::RunSetting runSettingOf(const ArenaSettings& settings) {
 // player of the command line that cannot be run refuses the arena: that is the
 // organiser's own typing. One of the roster is reported, and its games are
 // written as not runnable, so that the others play on.
-std::map<std::string, std::string> preparePlayers(
-    const ArenaSettings& settings, const arena::ArenaPlan& plan,
-    const std::vector<arena::RosterPlayer>& rosterPlayers, const arena::RunSetting& setting,
-    const std::map<std::string, std::vector<std::string>>& paths) {
-    std::map<std::string, std::string> notRunnable;
+struct PreparedPlayers {
+    std::map<std::string, std::string> notRunnable;  // player: why
+    int stopSignal = 0;  // a stop that came before every player was ready
+};
+
+PreparedPlayers preparePlayers(const ArenaSettings& settings, const arena::ArenaPlan& plan,
+                               const std::vector<arena::RosterPlayer>& rosterPlayers,
+                               const arena::RunSetting& setting,
+                               const std::map<std::string, std::vector<std::string>>& paths) {
+    PreparedPlayers prepared;
+    auto& notRunnable = prepared.notRunnable;
     std::chrono::milliseconds builds{0};
     std::chrono::milliseconds tries{0};
     for (const arena::Player& player : plan.players) {
@@ -312,6 +320,10 @@ std::map<std::string, std::string> preparePlayers(
             arena::preparePlayer(player, source, setting,
                                  found == paths.end() ? std::vector<std::string>{} : found->second,
                                  plan.games.front(), plan.moves, settings.out);
+        if (readiness.stopSignal != 0) {
+            prepared.stopSignal = readiness.stopSignal;
+            return prepared;
+        }
         const std::string shown = indented(readiness.output);
         builds += readiness.buildTook;
         tries += readiness.probeTook;
@@ -341,7 +353,7 @@ std::map<std::string, std::string> preparePlayers(
                   << (builds.count() > 0 ? ", built in " + seconds(builds) + " s" : "")
                   << std::endl;
     }
-    return notRunnable;
+    return prepared;
 }
 
 int runArenaCommand(const ArenaSettings& settings,
@@ -358,7 +370,12 @@ int runArenaCommand(const ArenaSettings& settings,
     options.jobs = settings.jobs > 0 ? settings.jobs : usableCores();
     options.quiet = settings.quiet;
     options.terminal = isatty(STDERR_FILENO) == 1;
-    const arena::RunSetting setting = runSettingOf(settings);
+    // Stops are waited for from here on: one that comes while a player is
+    // built or tried ends that at once, and one that comes before the first
+    // game is the run's to take.
+    const process::BlockedSignals stops{SIGINT, SIGTERM, SIGHUP};
+    arena::RunSetting setting = runSettingOf(settings);
+    setting.stops = &stops.set();
     const auto paths = playersPaths(settings, plan, setting);
     options.judgeWrapper = [paths, setting, out = settings.out](const arena::Player& player) {
         const auto found = paths.find(player.name);
@@ -380,8 +397,17 @@ int runArenaCommand(const ArenaSettings& settings,
     const arena::ArenaPlan resumed =
         arena::prepareArenaDirectory(plan, settings.out, {settings.rerun});
     std::signal(SIGPIPE, SIG_IGN);
-    options.notRunnable = preparePlayers(settings, resumed, rosterPlayers, setting, paths);
-    const arena::ArenaOutcome outcome = arena::runArena(resumed, options, std::cerr);
+    const PreparedPlayers prepared =
+        preparePlayers(settings, resumed, rosterPlayers, setting, paths);
+    arena::ArenaOutcome outcome;
+    outcome.stopSignal = prepared.stopSignal;
+    if (outcome.stopSignal == 0) {
+        options.notRunnable = prepared.notRunnable;
+        outcome = arena::runArena(resumed, options, std::cerr);
+    } else if (const fs::path results = fs::path(settings.out) / arena::kResultsFile;
+               !fs::exists(results)) {
+        arena::ResultsFile(results.string(), [](const arena::GameResult&) {});  // its header
+    }
     const bool auditFailed = printReport({settings.out}, "table", settings.audit, "",
                                          arena_page::kEmbeddedReplayLimit, outcome.sequentialTest);
     if (const auto page = arenaPagePath(settings, plan)) {

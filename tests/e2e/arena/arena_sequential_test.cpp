@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,7 +102,13 @@ TEST_F(ArenaSequentialTest, ClearCasesSettleInAFewPairs) {
                                  " - " + std::string(test["players"][0]) + ": " + c.verdict +
                                  " after " + std::to_string(pairs) + " pairs\n";
         EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
-        EXPECT_EQ(run.err, "");
+        // The try of each player before the first game reports only the
+        // silent player's missing move.
+        std::istringstream lines(run.err);
+        for (std::string said; std::getline(lines, said);) {
+            EXPECT_EQ(said.rfind("glimmo arena: player silent, tried on the first board: ", 0), 0u)
+                << run.err;
+        }
     }
 }
 

@@ -4,6 +4,11 @@
 # descriptors), then MARKER, and waits to be stopped; any
 # later time plays fairly with the player FAIR.
 # Usage: sh deep_chain.sh MARKER FAIR
+# (The arena's try of the player before its first game, in DIR/probes/, plays
+# fairly too.)
+case $(pwd) in
+    */probes/*) exec sh "$2" ;;
+esac
 if [ -e "$1" ]; then
     exec sh "$2"
 fi
