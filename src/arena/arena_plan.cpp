@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "arena/arena_error.h"
+#include "sandbox/sandbox_limits.h"
 
 namespace glimmo::arena {
 
@@ -189,28 +190,24 @@ void forEachShardPair(const ArenaPlan& plan, const std::function<void(const Pair
 namespace {
 
 nlohmann::ordered_json settingsToJson(const KeptSettings& settings) {
-    return {{"sandbox", settings.sandbox},
-            {"memory_mib", settings.limits.memoryMib},
-            {"processes", settings.limits.processes},
-            {"file_size_mib", settings.limits.fileSizeMib},
-            {"disk_mib", settings.limits.diskMib},
-            {"files", settings.limits.files},
-            {"judge",
-             {{"path", settings.judge.path},
-              {"size", settings.judge.size},
-              {"fnv1a", hashText(settings.judge.hash)}}},
-            {"judge_timeout_ms", settings.judgeTimeout.count()},
-            {"audit", settings.audit}};
+    nlohmann::ordered_json json = {{"sandbox", settings.sandbox}};
+    for (const sandbox::LimitOption& limit : sandbox::kLimitOptions) {
+        json[std::string(limit.jsonKey)] = settings.limits.*limit.field;
+    }
+    json["judge"] = {{"path", settings.judge.path},
+                     {"size", settings.judge.size},
+                     {"fnv1a", hashText(settings.judge.hash)}};
+    json["judge_timeout_ms"] = settings.judgeTimeout.count();
+    json["audit"] = settings.audit;
+    return json;
 }
 
 KeptSettings settingsFromJson(const nlohmann::json& json) {
     KeptSettings settings;
     settings.sandbox = json.at("sandbox").get<bool>();
-    settings.limits.memoryMib = json.at("memory_mib").get<std::int64_t>();
-    settings.limits.processes = json.at("processes").get<std::int64_t>();
-    settings.limits.fileSizeMib = json.at("file_size_mib").get<std::int64_t>();
-    settings.limits.diskMib = json.at("disk_mib").get<std::int64_t>();
-    settings.limits.files = json.at("files").get<std::int64_t>();
+    for (const sandbox::LimitOption& limit : sandbox::kLimitOptions) {
+        settings.limits.*limit.field = json.at(std::string(limit.jsonKey)).get<std::int64_t>();
+    }
     const auto& judge = json.at("judge");
     settings.judge.path = judge.at("path").get<std::string>();
     settings.judge.size = judge.at("size").get<std::uint64_t>();

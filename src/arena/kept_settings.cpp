@@ -14,6 +14,7 @@
 #include "arena/arena_error.h"
 #include "arena/arena_plan.h"
 #include "arena/arena_run.h"
+#include "sandbox/sandbox_limits.h"
 
 namespace glimmo::arena {
 
@@ -107,16 +108,11 @@ std::optional<SettingChange> changedSetting(const ArenaPlan& kept, const ArenaPl
     if (was.sandbox != is.sandbox) {
         return SettingChange{withOrWithout("--sandbox", was.sandbox), nowWithOrWithout(is.sandbox)};
     }
-    const std::array<std::tuple<const char*, std::int64_t, std::int64_t>, 5> limits = {{
-        {"--memory", was.limits.memoryMib, is.limits.memoryMib},
-        {"--processes", was.limits.processes, is.limits.processes},
-        {"--file-size", was.limits.fileSizeMib, is.limits.fileSizeMib},
-        {"--disk", was.limits.diskMib, is.limits.diskMib},
-        {"--files", was.limits.files, is.limits.files},
-    }};
-    for (const auto& [option, before, now] : limits) {
+    for (const sandbox::LimitOption& limit : sandbox::kLimitOptions) {
+        const std::int64_t before = was.limits.*limit.field;
+        const std::int64_t now = is.limits.*limit.field;
         if (before != now) {
-            return number(option, before, now);
+            return number(limit.option().c_str(), before, now);
         }
     }
     if (was.judge.path != is.judge.path) {

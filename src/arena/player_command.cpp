@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iterator>
 
+#include "sandbox/sandbox_limits.h"
 #include "sandbox/shell_quote.h"
 #include "sandbox/system_directories.h"
 
@@ -148,19 +149,9 @@ std::vector<std::string> sandboxWords(const std::string& glimmo, bool perGame,
     for (const auto& name : passedVariables) {
         words.insert(words.end(), {"--env", name});
     }
-    const sandbox::SandboxLimits defaults;
-    const struct {
-        const char* option;
-        std::int64_t value;
-        std::int64_t byDefault;
-    } bounds[] = {{"--memory", limits.memoryMib, defaults.memoryMib},
-                  {"--processes", limits.processes, defaults.processes},
-                  {"--file-size", limits.fileSizeMib, defaults.fileSizeMib},
-                  {"--disk", limits.diskMib, defaults.diskMib},
-                  {"--files", limits.files, defaults.files}};
-    for (const auto& bound : bounds) {
-        if (bound.value != bound.byDefault) {
-            words.insert(words.end(), {bound.option, std::to_string(bound.value)});
+    for (const sandbox::LimitOption& limit : sandbox::kLimitOptions) {
+        if (limits.*limit.field != limit.byDefault()) {
+            words.insert(words.end(), {limit.option(), std::to_string(limits.*limit.field)});
         }
     }
     words.emplace_back("--");

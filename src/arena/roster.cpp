@@ -8,12 +8,22 @@
 
 #include "arena/arena_error.h"
 #include "sandbox/sandbox.h"
+#include "sandbox/sandbox_limits.h"
 
 namespace glimmo::arena {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+const sandbox::LimitOption* limitNamed(const std::string& key) {
+    for (const sandbox::LimitOption& limit : sandbox::kLimitOptions) {
+        if (limit.name == key) {
+            return &limit;
+        }
+    }
+    return nullptr;
+}
 
 class RosterReader {
 public:
@@ -143,16 +153,8 @@ private:
             settings.audit = boolean(node, key);
         } else if (key == "sandbox") {
             settings.sandbox = boolean(node, key);
-        } else if (key == "memory") {
-            settings.memoryMib = integer(node, key, 1, sandbox::kMostMib);
-        } else if (key == "processes") {
-            settings.processes = integer(node, key, 1, sandbox::kMostProcesses);
-        } else if (key == "file-size") {
-            settings.fileSizeMib = integer(node, key, 1, sandbox::kMostMib);
-        } else if (key == "disk") {
-            settings.diskMib = integer(node, key, 1, sandbox::kMostMib);
-        } else if (key == "files") {
-            settings.files = integer(node, key, 1, sandbox::kMostFiles);
+        } else if (const sandbox::LimitOption* limit = limitNamed(key)) {
+            settings.limits[key] = integer(node, key, 1, limit->most);
         } else if (key == "env") {
             settings.passedVariables = variableNames(node, key);
         } else {

@@ -20,6 +20,7 @@
 //   build-time-limit = 300     # seconds
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,12 +40,8 @@ struct RosterSettings {
     std::optional<int> judgeTimeoutSeconds;
     std::optional<bool> audit;
     std::optional<bool> sandbox;
-    std::optional<std::int64_t> memoryMib;
-    std::optional<std::int64_t> processes;
-    std::optional<std::int64_t> fileSizeMib;
-    std::optional<std::int64_t> diskMib;
-    std::optional<std::int64_t> files;
-    std::vector<std::string> passedVariables;  // to every player
+    std::map<std::string, std::int64_t> limits;  // by the sandbox's option names
+    std::vector<std::string> passedVariables;    // to every player
 };
 
 // A player as the roster gives it: `allowed` absolute (links resolved), and

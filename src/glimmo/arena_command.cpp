@@ -43,6 +43,7 @@
 #include "process/blocked_signals.h"
 #include "process/wait.h"
 #include "replay/replay.h"
+#include "sandbox/sandbox_limits.h"
 #include "sandbox/shell_quote.h"
 
 namespace glimmo::cli {
@@ -436,11 +437,12 @@ void applyRoster(const arena::RosterSettings& roster, const CLI::App& command,
     unless("--jobs", settings.jobs, roster.jobs);
     unless("--audit", settings.audit, roster.audit);
     unless("--sandbox", settings.sandbox, roster.sandbox);
-    unless("--memory", settings.limits.memoryMib, roster.memoryMib);
-    unless("--processes", settings.limits.processes, roster.processes);
-    unless("--file-size", settings.limits.fileSizeMib, roster.fileSizeMib);
-    unless("--disk", settings.limits.diskMib, roster.diskMib);
-    unless("--files", settings.limits.files, roster.files);
+    for (const sandbox::LimitOption& limit : sandbox::kLimitOptions) {
+        const auto given = roster.limits.find(std::string(limit.name));
+        if (given != roster.limits.end() && command.count(limit.option()) == 0) {
+            settings.limits.*limit.field = given->second;
+        }
+    }
     if (roster.judgeTimeoutSeconds && command.count("--judge-timeout") == 0) {
         settings.judgeTimeoutSeconds = roster.judgeTimeoutSeconds;
     }
@@ -525,38 +527,7 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
                       "the table (exit status 1 when one fails)");
     auto* sandbox =
         command->add_flag("--sandbox", settings->sandbox, "Run every player in glimmo sandbox");
-    const auto size = wholeNumber(std::int64_t{1}, sandbox::kMostMib);
-    command
-        ->add_option("--memory", settings->limits.memoryMib,
-                     "With --sandbox: the player's address space, in MiB")
-        ->type_name("MIB")
-        ->needs(sandbox)
-        ->check(size);
-    command
-        ->add_option("--processes", settings->limits.processes,
-                     "With --sandbox: the player's processes and threads")
-        ->type_name("N")
-        ->needs(sandbox)
-        ->check(wholeNumber(std::int64_t{1}, sandbox::kMostProcesses));
-    command
-        ->add_option("--file-size", settings->limits.fileSizeMib,
-                     "With --sandbox: the largest file the player may write, in MiB")
-        ->type_name("MIB")
-        ->needs(sandbox)
-        ->check(size);
-    command
-        ->add_option("--disk", settings->limits.diskMib,
-                     "With --sandbox: what the player may hold in its working directory, in MiB")
-        ->type_name("MIB")
-        ->needs(sandbox)
-        ->check(size);
-    command
-        ->add_option("--files", settings->limits.files,
-                     "With --sandbox: the entries the player's working directory, /tmp and "
-                     "/dev/shm may each hold")
-        ->type_name("N")
-        ->needs(sandbox)
-        ->check(wholeNumber(std::int64_t{1}, sandbox::kMostFiles));
+    addLimitOptions(*command, settings->limits, "With --sandbox: ", sandbox);
     command
         ->add_option("--env", settings->passedVariables,
                      "With --sandbox: pass the variable NAME of this environment on to every "

@@ -1,9 +1,11 @@
 #include "glimmo/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 
 #include "sandbox/sandbox.h"
+#include "sandbox/sandbox_limits.h"
 
 namespace glimmo::cli {
 
@@ -128,6 +130,23 @@ std::string HelpLayout::make_option_desc(const CLI::Option* option) const {
 
 std::string notAllowed(const std::string& value, const std::string& allowed) {
     return (value.empty() ? "''" : value) + " is not allowed: " + allowed;
+}
+
+void addLimitOptions(CLI::App& command, sandbox::SandboxLimits& limits,
+                     const std::string& helpPrefix, CLI::Option* needs) {
+    for (const sandbox::LimitOption& limit : sandbox::kLimitOptions) {
+        std::string help = helpPrefix + std::string(limit.help);
+        if (helpPrefix.empty()) {
+            help[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(help[0])));
+        }
+        auto* option = command.add_option(limit.option(), limits.*limit.field, help)
+                           ->type_name(std::string(limit.metavariable))
+                           ->check(wholeNumber(std::int64_t{1}, limit.most))
+                           ->capture_default_str();
+        if (needs != nullptr) {
+            option->needs(needs);
+        }
+    }
 }
 
 CLI::Validator variableName() {

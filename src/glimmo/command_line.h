@@ -7,6 +7,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "sandbox/sandbox.h"
+
 #include <charconv>
 #include <stdexcept>
 #include <string>
@@ -87,6 +89,12 @@ CLI::Validator checkedBy(Parse parse) {
         },
         "");
 }
+
+// An option for each of the sandbox's limits (--memory, --processes, ...),
+// each into its field of `limits`, its help `helpPrefix` and what it bounds;
+// each needs `needs` when given.
+void addLimitOptions(CLI::App& command, sandbox::SandboxLimits& limits,
+                     const std::string& helpPrefix, CLI::Option* needs = nullptr);
 
 // The help asked for with `glimmo help [COMMAND]`, or nothing when the
 // arguments ask for something else.

@@ -73,41 +73,7 @@ void addSandboxCommand(CLI::App& glimmo, int& status) {
                      "changes it (zaznam.txt never is seen)")
         ->type_name("NAME")
         ->allow_extra_args(false);
-    const auto size = wholeNumber(std::int64_t{1}, sandbox::kMostMib);
-    command
-        ->add_option("--memory", request->limits.memoryMib,
-                     "The memory in MiB: each process's address space; as root also all "
-                     "processes and in-memory files together, otherwise /tmp and /dev/shm "
-                     "within it")
-        ->type_name("MIB")
-        ->check(size)
-        ->capture_default_str();
-    command
-        ->add_option("--processes", request->limits.processes,
-                     "The processes and threads, all together, at most " +
-                         std::to_string(sandbox::kMostProcesses))
-        ->type_name("N")
-        ->check(wholeNumber(std::int64_t{1}, sandbox::kMostProcesses))
-        ->capture_default_str();
-    command
-        ->add_option("--file-size", request->limits.fileSizeMib,
-                     "The size of any one file written, in MiB")
-        ->type_name("MIB")
-        ->check(size)
-        ->capture_default_str();
-    command
-        ->add_option("--disk", request->limits.diskMib,
-                     "All that the working directory may hold, in MiB")
-        ->type_name("MIB")
-        ->check(size)
-        ->capture_default_str();
-    command
-        ->add_option("--files", request->limits.files,
-                     "The entries (files, directories, links) that the working directory, /tmp "
-                     "and /dev/shm may each hold")
-        ->type_name("N")
-        ->check(wholeNumber(std::int64_t{1}, sandbox::kMostFiles))
-        ->capture_default_str();
+    addLimitOptions(*command, request->limits, "");
     command
         ->add_option("--env", request->passedVariables,
                      "Pass the variable NAME of this environment on to the command, whose "

@@ -21,6 +21,7 @@
 #include "process/all_bytes.h"
 #include "process/spawn.h"
 #include "sandbox/bubblewrap_arguments.h"
+#include "sandbox/sandbox_limits.h"
 #include "sandbox/stage.h"
 
 namespace glimmo::sandbox {
@@ -64,16 +65,10 @@ std::optional<std::string> checkRequest(const SandboxRequest& request,
             return "--env " + name + ": no such variable is set";
         }
     }
-    const SandboxLimits& limits = request.limits;
-    if (limits.memoryMib < 1 || limits.processes < 1 || limits.fileSizeMib < 1 ||
-        limits.diskMib < 1 || limits.files < 1) {
-        return "every limit must be at least 1";
-    }
-    if (limits.processes > kMostProcesses || limits.memoryMib > kMostMib ||
-        limits.fileSizeMib > kMostMib || limits.diskMib > kMostMib || limits.files > kMostFiles) {
-        return "the processes must be at most " + std::to_string(kMostProcesses) +
-               ", the files at most " + std::to_string(kMostFiles) + ", every size at most " +
-               std::to_string(kMostMib) + " MiB";
+    for (const LimitOption& limit : kLimitOptions) {
+        if (!isWithin(limit, request.limits.*limit.field)) {
+            return limit.option() + " must be from 1 to " + std::to_string(limit.most);
+        }
     }
     return std::nullopt;
 }

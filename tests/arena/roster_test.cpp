@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,10 @@ command = "python3 bob.py"
     EXPECT_EQ(settings.moves, 200);
     EXPECT_EQ(settings.out, here + "/contest/results");
     EXPECT_EQ(settings.sandbox, true);
-    EXPECT_EQ(settings.memoryMib, 512);
-    EXPECT_EQ(settings.processes, 32);
-    EXPECT_EQ(settings.fileSizeMib, 8);
-    EXPECT_EQ(settings.diskMib, 16);
-    EXPECT_EQ(settings.files, 1000);
+    EXPECT_EQ(
+        settings.limits,
+        (std::map<std::string, std::int64_t>{
+            {"memory", 512}, {"processes", 32}, {"file-size", 8}, {"disk", 16}, {"files", 1000}}));
     EXPECT_EQ(settings.judgeTimeoutSeconds, 90);
     EXPECT_EQ(settings.audit, true);
     EXPECT_EQ(settings.jobs, 3);

@@ -107,8 +107,8 @@ TEST_F(RunSandboxed, RefusesWithoutRunningTheCommand) {
         {"no namespaces", noNamespaces, "bubblewrap could not set it up"},
         {"no bubblewrap", noBubblewrap, "missing cannot be run"},
         {"missing allowed path", missingAllowed, "--allow does/not/exist: No such file"},
-        {"no processes", noProcesses, "every limit must be at least 1"},
-        {"too many processes", tooManyProcesses, "the processes must be at most 4194301"},
+        {"no processes", noProcesses, "--processes must be from 1 to 4194301"},
+        {"too many processes", tooManyProcesses, "--processes must be from 1 to 4194301"},
         {"no command", noCommand, "no command given"},
         {"too much on disk", tooMuchOnDisk, "holds more than the disk limit"},
     };
