@@ -12,6 +12,7 @@
 
 #include "arena/arena_error.h"
 #include "arena/kept_output.h"
+#include "process/file_descriptor.h"
 #include "process/spawn.h"
 #include "process/wait.h"
 
@@ -71,22 +72,17 @@ Ending readUntilEnd(pid_t pid, int fd, KeptOutput& kept, Clock::time_point deadl
 }  // namespace
 
 BoundedRun runBounded(const BoundedCommand& command) {
-    int pipe[2] = {-1, -1};
-    const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (input < 0 || pipe2(pipe, O_CLOEXEC) != 0) {
-        const int error = errno;
-        for (const int fd : {input, pipe[0], pipe[1]}) {
-            if (fd >= 0) {
-                close(fd);
-            }
-        }
-        throw ArenaError(std::string("cannot make a pipe: ") + std::strerror(error));
+    const process::FileDescriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    process::Pipe output = process::makePipe();
+    if (!input.valid() || !output.read.valid()) {
+        throw ArenaError(std::string("cannot make a pipe: ") + std::strerror(errno));
     }
     process::SpawnOptions options;
     options.command = command.words;
     options.directory = command.directory;
-    options.descriptors = {
-        {input, STDIN_FILENO}, {pipe[1], STDOUT_FILENO}, {pipe[1], STDERR_FILENO}};
+    options.descriptors = {{input.get(), STDIN_FILENO},
+                           {output.write.get(), STDOUT_FILENO},
+                           {output.write.get(), STDERR_FILENO}};
     options.ownProcessGroup = true;
     options.parentDeathSignal = SIGKILL;
     const auto start = Clock::now();
@@ -94,22 +90,18 @@ BoundedRun runBounded(const BoundedCommand& command) {
     try {
         pid = process::spawn(options);
     } catch (const process::ProcessError& error) {
-        close(input);
-        close(pipe[0]);
-        close(pipe[1]);
         throw ArenaError(error.what());
     }
-    close(input);
-    close(pipe[1]);
-    fcntl(pipe[0], F_SETFL, fcntl(pipe[0], F_GETFL) | O_NONBLOCK);
+    output.write.reset();
+    const int fd = output.read.get();
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     KeptOutput kept(KeptOutput::Keep::Head, command.outputLimit);
     BoundedRun run;
-    const Ending ending = readUntilEnd(pid, pipe[0], kept, start + command.limit, command.stops);
+    const Ending ending = readUntilEnd(pid, fd, kept, start + command.limit, command.stops);
     run.timedOut = ending.timedOut;
     run.stopSignal = ending.stopSignal;
     kill(-pid, SIGKILL);  // the command at its limit or stop, or what it left in its group
     const int status = ending.waitStatus ? *ending.waitStatus : process::wait(pid);
-    close(pipe[0]);
     run.status = process::shellStatus(status);
     run.output = kept.text();
     run.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);

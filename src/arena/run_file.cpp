@@ -7,25 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "process/file_descriptor.h"
+
 namespace glimmo::arena {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 RunFileRead failed(const std::string& name, const std::string& what) {
     return RunFileRead{std::nullopt, name + " " + what};
@@ -38,7 +24,7 @@ int openRunDirectory(const std::string& path) {
 }
 
 RunFileRead readRunFile(int directory, const std::string& name, std::size_t limit) {
-    const FileDescriptor file(
+    const process::FileDescriptor file(
         openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) {
         return failed(name, errno == ELOOP
@@ -73,7 +59,7 @@ RunFileRead readRunFile(int directory, const std::string& name, std::size_t limi
 }
 
 RunFileRead readRunFile(const std::string& path, const std::string& name, std::size_t limit) {
-    const FileDescriptor directory(openRunDirectory(path));
+    const process::FileDescriptor directory(openRunDirectory(path));
     if (directory.get() < 0) {
         return failed(path,
                       std::string("cannot be opened as a directory: ") + std::strerror(errno));

@@ -1,5 +1,6 @@
 #include "process/file_descriptor.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace glimmo::process {
@@ -24,6 +25,14 @@ int FileDescriptor::release() {
     const int descriptor = descriptor_;
     descriptor_ = -1;
     return descriptor;
+}
+
+Pipe makePipe() {
+    int ends[2] = {-1, -1};
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        return {};
+    }
+    return {FileDescriptor(ends[0]), FileDescriptor(ends[1])};
 }
 
 }  // namespace glimmo::process

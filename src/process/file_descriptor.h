@@ -25,4 +25,12 @@ private:
     int descriptor_ = -1;
 };
 
+// Both ends of a new pipe, close-on-exec; both invalid, with errno set, when
+// none can be made.
+struct Pipe {
+    FileDescriptor read;
+    FileDescriptor write;
+};
+Pipe makePipe();
+
 }  // namespace glimmo::process
