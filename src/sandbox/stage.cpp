@@ -243,27 +243,26 @@ private:
 }  // namespace
 
 std::vector<std::string> stageArguments(const StageLimits& limits, bool servesTurns) {
-    return {kStagePath,
-            kStageArgument,
-            std::to_string(limits.memoryBytes),
-            std::to_string(limits.fileSizeBytes),
-            std::to_string(limits.diskBytes),
-            std::to_string(limits.processes),
-            std::to_string(limits.files),
-            servesTurns ? kServeArgument : "--"};
+    std::vector<std::string> arguments = {kStagePath, kStageArgument};
+    for (const auto field : kStageLimitFields) {
+        arguments.push_back(std::to_string(limits.*field));
+    }
+    arguments.emplace_back(servesTurns ? kServeArgument : "--");
+    return arguments;
 }
 
 int runStage(const std::vector<std::string>& arguments) {
-    constexpr std::size_t kLimitCount = 5;
+    constexpr std::size_t kLimitCount = kStageLimitFields.size();
     const bool servesTurns =
         arguments.size() == kLimitCount + 1 && arguments[kLimitCount] == kServeArgument;
     if (!servesTurns && (arguments.size() < kLimitCount + 2 || arguments[kLimitCount] != "--")) {
         sayFromTheSandbox("the stage was started wrongly");
         return kRefusedStatus;
     }
-    const StageLimits limits{parseNumber(arguments[0]), parseNumber(arguments[1]),
-                             parseNumber(arguments[2]), parseNumber(arguments[3]),
-                             parseNumber(arguments[4])};
+    StageLimits limits;
+    for (std::size_t i = 0; i < kLimitCount; ++i) {
+        limits.*kStageLimitFields[i] = parseNumber(arguments[i]);
+    }
     close(kBubblewrapStatusDescriptor);  // where inherited
     closefrom((servesTurns ? kChannelDescriptor : kArchiveOutDescriptor) + 1);
     for (const int descriptor : {kArchiveInDescriptor, kArchiveOutDescriptor, kChannelDescriptor}) {

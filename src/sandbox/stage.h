@@ -18,6 +18,7 @@
 // sees, and the host never has to look into a directory the command could
 // have changed while it ran.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,6 +53,11 @@ struct StageLimits {
     std::uint64_t processes = 0;
     std::uint64_t files = 0;  // entries in each writable mount
 };
+
+// The limits in the order the stage's command line gives them.
+inline constexpr std::array<std::uint64_t StageLimits::*, 5> kStageLimitFields = {
+    &StageLimits::memoryBytes, &StageLimits::fileSizeBytes, &StageLimits::diskBytes,
+    &StageLimits::processes, &StageLimits::files};
 
 // The stage's command line for bubblewrap, up to the command; that of a stage
 // that serves a game's turns, which runs no command of its own, is whole.
