@@ -123,6 +123,20 @@ std::vector<std::string> wrapperWords(const Player& player, const RunSetting& se
     return words;
 }
 
+// Runs a build or a try, stopped by the setting's stops, and keeps its output
+// beside its directory (DIRECTORY.log), its first lines and its time in
+// `readiness`.
+BoundedRun runLogged(BoundedCommand& command, const RunSetting& setting, const fs::path& directory,
+                     Readiness& readiness, std::chrono::milliseconds& took) {
+    command.stops = setting.stops;
+    const BoundedRun run = runBounded(command);
+    writeFile(besideAs(directory, ".log"), run.output);
+    took = run.took;
+    readiness.output = firstLines(run.output);
+    readiness.stopSignal = run.stopSignal;
+    return run;
+}
+
 // Runs the build in its directory, always in a sandbox with the player's
 // limits: what it may read is what the player's games may (but its own
 // directory, which it works in).
@@ -144,12 +158,7 @@ void build(const Player& player, const std::optional<std::string>& source,
     command.words.insert(command.words.end(), {kShell, "-c", player.build});
     command.directory = directory.string();
     command.limit = std::chrono::seconds(player.buildTimeLimitSeconds);
-    command.stops = setting.stops;
-    const BoundedRun run = runBounded(command);
-    writeFile(besideAs(directory, ".log"), run.output);
-    readiness.buildTook = run.took;
-    readiness.output = firstLines(run.output);
-    readiness.stopSignal = run.stopSignal;
+    const BoundedRun run = runLogged(command, setting, directory, readiness, readiness.buildTook);
     if (run.stopSignal != 0) {
         return;
     }
@@ -196,12 +205,7 @@ void probe(const Player& player, const RunSetting& setting, const std::vector<st
     command.words.insert(command.words.end(), {kShell, "-c", commandRun(player, setting)});
     command.directory = directory.string();
     command.limit = std::chrono::milliseconds(texts::kTimeLimitMs) + kProbeSlack;
-    command.stops = setting.stops;
-    const BoundedRun run = runBounded(command);
-    writeFile(besideAs(directory, ".log"), run.output);
-    readiness.probeTook = run.took;
-    readiness.output = firstLines(run.output);
-    readiness.stopSignal = run.stopSignal;
+    const BoundedRun run = runLogged(command, setting, directory, readiness, readiness.probeTook);
     if (run.stopSignal != 0) {
         return;
     }
