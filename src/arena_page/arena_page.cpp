@@ -13,6 +13,7 @@
 #include "arena_page/run_data.h"
 #include "driver/runtime_exception.h"
 #include "files/game_description.h"
+#include "record/endings.h"
 #include "replay/page_assets.h"
 #include "replay/page_data.h"
 #include "replay/page_text.h"
@@ -138,7 +139,8 @@ void addReport(const ArenaPageInput& input, Json& summary) {
 }
 
 // Per player (in the arena's order) and game: the points and how the game
-// ended (an index into "endings"), null where the player has no result.
+// ended (an index into "endings", each with whether it is an error), null
+// where the player has no result.
 void addGames(const arena::ArenaResults& loaded, const std::vector<RunPlace>& runs,
               const Numbering& numbering, Json& summary) {
     Json names = Json::array();
@@ -157,35 +159,14 @@ void addGames(const arena::ArenaResults& loaded, const std::vector<RunPlace>& ru
     }
     Json endings = Json::array();
     for (const auto& end : record::kGameEnds) {
-        endings.push_back({{"slug", end.slug}, {"words", end.words}});
+        endings.push_back(
+            {{"slug", end.slug}, {"words", end.words}, {"error", record::endsInError(end.end)}});
     }
     summary["players"] = std::move(names);
     summary["games"] = textList(loaded.games);
     summary["points"] = std::move(points);
     summary["ends"] = std::move(ends);
     summary["endings"] = std::move(endings);
-}
-
-// Where each game's files are, for the page that names the command showing a
-// game instead of holding its record: the game files, the arena directories,
-// and per player and game the directory its result was found in.
-void addFilePlaces(const arena::ArenaResults& loaded, const std::vector<RunPlace>& runs,
-                   const Numbering& numbering, Json& summary) {
-    std::map<std::string, std::size_t> directoryNumbers;
-    for (std::size_t d = 0; d < loaded.directories.size(); ++d) {
-        directoryNumbers[loaded.directories[d]] = d;
-    }
-    Json places = Json::array();
-    for (std::size_t p = 0; p < loaded.players.size(); ++p) {
-        places.push_back(Json(std::vector<std::nullptr_t>(loaded.games.size())));
-    }
-    for (const RunPlace& run : runs) {
-        places[numbering.players.at(run.result->player)][numbering.games.at(run.result->game)] =
-            directoryNumbers.at(run.arenaDirectory);
-    }
-    summary["gameFiles"] = textList(gamePaths(loaded));
-    summary["directories"] = textList(loaded.directories);
-    summary["places"] = std::move(places);
 }
 
 // What the page's script draws first: the report and each game's points, and
@@ -197,15 +178,31 @@ Json summaryOf(const ArenaPageInput& input, const std::vector<RunPlace>& runs,
     addGames(input.loaded, runs, numbering, summary);
     summary["embedded"] = embedded;
     summary["replayLimit"] = input.replayLimit;
-    if (!embedded) {
-        addFilePlaces(input.loaded, runs, numbering, summary);
-    }
     summary["limits"] = Json::parse(replay::PageData::limitsJson());
     return summary;
 }
 
-// The page's data elements: each game file's (when the records are embedded)
-// and each game's of each player.
+// Without the records: per player (in the arena's order) and game, the command
+// that shows it, null where the player has no result. The page reads it only
+// when it opens a game.
+std::string commandsElement(const std::vector<RunPlace>& runs,
+                            const std::vector<std::size_t>& gameOfRun,
+                            const std::vector<std::string>& paths, const Numbering& numbering) {
+    Json commands = Json::array();
+    for (std::size_t p = 0; p < numbering.players.size(); ++p) {
+        commands.push_back(Json(std::vector<std::nullptr_t>(numbering.games.size())));
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        commands[numbering.players.at(runs[i].result->player)][gameOfRun[i]] =
+            replayCommand(runs[i], paths[gameOfRun[i]]);
+    }
+    return "<script type=\"application/json\" id=\"commands\">" +
+           replay::scriptSafeJson(commands.dump()) + "</script>\n";
+}
+
+// The page's data elements: each game file's (when the records are embedded),
+// each game's of each player, and without the records the commands that show
+// them.
 std::string dataElements(const std::vector<RunPlace>& runs,
                          const std::vector<std::size_t>& gameOfRun,
                          const std::vector<std::string>& paths,
@@ -229,6 +226,9 @@ std::string dataElements(const std::vector<RunPlace>& runs,
         const std::size_t player = numbering.players.at(runs[i].result->player);
         elements += "<script type=\"application/json\" id=\"" + runId(player, gameOfRun[i]) +
                     "\">" + runJson(runs[i], paths[gameOfRun[i]], records[i]) + "</script>\n";
+    }
+    if (!embedded) {
+        elements += commandsElement(runs, gameOfRun, paths, numbering);
     }
     return elements;
 }

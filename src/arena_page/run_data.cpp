@@ -15,6 +15,7 @@
 #include "record/record_replay.h"
 #include "replay/page_data.h"
 #include "replay/page_text.h"
+#include "sandbox/shell_quote.h"
 
 namespace glimmo::arena_page {
 
@@ -76,10 +77,17 @@ RecordData recordData(const RunPlace& run, const LoadedGame& game) {
     }
 }
 
+std::string replayCommand(const RunPlace& run, const std::string& gamePath) {
+    const std::string page = run.result->player + "-" + run.result->game + ".html";
+    return replay::validUtf8("glimmo replay " + sandbox::shellWord(gamePath) + " " +
+                             sandbox::shellWord(recordPath(run)) + " -o " +
+                             sandbox::shellWord(page));
+}
+
 std::string runJson(const RunPlace& run, const std::string& gamePath, const RecordData& record) {
     const arena::GameResult& result = *run.result;
     const bool failed = result.end == arena::kEndError;
-    const nlohmann::ordered_json data = {
+    nlohmann::ordered_json data = {
         {"error", failed},
         {"ending", record::namesOf(arena::gameEndOf(result.end, result.message)).slug},
         {"message", replay::validUtf8(result.message)},
@@ -91,6 +99,9 @@ std::string runJson(const RunPlace& run, const std::string& gamePath, const Reco
         {"recordFile", replay::validUtf8(recordPath(run))},
         {"refused", replay::validUtf8(record.refused)},
     };
+    if (!record.json) {
+        data["command"] = replayCommand(run, gamePath);
+    }
     std::string json = replay::scriptSafeJson(data.dump());
     // The record's data is already safe JSON text: put in as it is.
     json.pop_back();

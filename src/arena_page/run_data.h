@@ -42,9 +42,14 @@ struct RecordData {
 };
 RecordData recordData(const RunPlace& run, const LoadedGame& game);
 
+// The glimmo replay command that shows the run's game (its files named as the
+// arena keeps them), each word as the shell takes it, valid UTF-8: what the page
+// names for a game whose record it does not hold.
+std::string replayCommand(const RunPlace& run, const std::string& gamePath);
+
 // The run's object for the page (safe inside a <script> element): its ending,
 // message, stderr excerpt, record and game file paths, and `record` (JSON text
-// or null) with `refused`.
+// or null) with `refused`; without the record, the `command` that shows it.
 std::string runJson(const RunPlace& run, const std::string& gamePath, const RecordData& record);
 
 }  // namespace glimmo::arena_page

@@ -87,4 +87,8 @@ constexpr const GameEndNames& namesOf(GameEnd end) {
     return kGameEnds[static_cast<std::size_t>(end)];
 }
 
+// Whether a game that ended so ended in an error: every ending from the time
+// limit on (the moves used up and no valid move left are the normal ends).
+constexpr bool endsInError(GameEnd end) { return end >= GameEnd::TimeLimit; }
+
 }  // namespace glimmo::record

@@ -53,10 +53,22 @@ nlohmann::ordered_json refillLines(const RefillColumns& refill) {
     return lines;
 }
 
-// The keys of what a page of many records holds apart from each record: the
-// game file's part, the names of the files, and the judge's limits.
+// The keys of what a page of many records holds apart from each record (with
+// the limits): the game file's part and the names of the files.
 constexpr const char* kGameKeys[] = {"board", "refill", "title", "gameFile", "recordFile"};
-constexpr const char* kLimitKeys[] = {"every", "timeLimitMs", "maxWaves"};
+
+// What is the same for every game: the checkpoints' spacing, the judge's time
+// limit and bound on one cascade, the waves of one move that the page shows
+// (as the record model keeps them) and the colours a board can hold.
+nlohmann::ordered_json limitFields() {
+    nlohmann::ordered_json limits;
+    limits["every"] = kCheckpointEvery;
+    limits["timeLimitMs"] = texts::kTimeLimitMs;
+    limits["maxWaves"] = kMaxWaves;
+    limits["keptWaves"] = record::kMaxKeptWaves;
+    limits["colours"] = kColourCount;
+    return limits;
+}
 
 std::string boardDigits(const Board& board) {
     std::string digits;
@@ -114,8 +126,9 @@ std::string PageData::recordJson(const PageFacts& facts) const {
     for (const char* key : kGameKeys) {
         data.erase(key);
     }
-    for (const char* key : kLimitKeys) {
-        data.erase(key);
+    const nlohmann::ordered_json limits = limitFields();
+    for (const auto& limit : limits.items()) {
+        data.erase(limit.key());
     }
     return scriptSafeJson(data.dump());
 }
@@ -126,20 +139,13 @@ std::string PageData::gameJson(const Board& start, const RefillColumns& refill) 
     return data.dump();
 }
 
-std::string PageData::limitsJson() {
-    const nlohmann::ordered_json data = {
-        {"every", kCheckpointEvery},
-        {"timeLimitMs", texts::kTimeLimitMs},
-        {"maxWaves", kMaxWaves},
-    };
-    return data.dump();
-}
+std::string PageData::limitsJson() { return limitFields().dump(); }
 
 nlohmann::ordered_json PageData::fields(const PageFacts& facts) const {
     const EndingText ending = endingText(facts.ending, turns_);
     // Texts are made valid UTF-8, which the JSON writer requires; the lists are ASCII.
     // In this order, which keeps the short facts at the head of the page's data.
-    const nlohmann::ordered_json data = {
+    nlohmann::ordered_json data = {
         {"title", validUtf8(facts.title)},
         {"gameFile", validUtf8(facts.gameFile)},
         {"recordFile", validUtf8(facts.recordFile)},
@@ -152,14 +158,12 @@ nlohmann::ordered_json PageData::fields(const PageFacts& facts) const {
         {"turns", turns_},
         {"board", boardDigits(start_)},
         {"refill", refillLines(refill_)},
-        {"every", kCheckpointEvery},
         {"checkpoints", checkpoints_},
         {"moves", moves_},
         {"movePoints", points_},
         {"runTimes", runTimes_},
-        {"timeLimitMs", texts::kTimeLimitMs},
-        {"maxWaves", kMaxWaves},
     };
+    data.update(limitFields());
     return data;
 }
 

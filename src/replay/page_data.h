@@ -46,8 +46,9 @@ public:
     std::string recordJson(const PageFacts& facts) const;
     // The game file's part: its board and refill lines.
     static std::string gameJson(const Board& start, const RefillColumns& refill);
-    // What the judge fixes for every game: the checkpoints' spacing, the time
-    // limit and the bound on one cascade.
+    // What is the same for every game: the checkpoints' spacing, the judge's
+    // time limit and bound on one cascade, the waves of one move shown and the
+    // colours.
     static std::string limitsJson();
 
     std::int32_t turns() const { return turns_; }

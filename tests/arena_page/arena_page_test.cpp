@@ -11,7 +11,9 @@
 #include "arena/arena_plan.h"
 #include "arena/results_file.h"
 #include "arena_page/run_data.h"
+#include "record/endings.h"
 #include "record/scripted_game.h"
+#include "sandbox/shell_quote.h"
 #include "support/scratch_directory.h"
 #include "texts/judge_texts.h"
 
@@ -87,6 +89,15 @@ std::size_t count(const std::string& text, const std::string& what) {
     return found;
 }
 
+// The command that the page names for a game, each word quoted by the one
+// quoting of the shell's words.
+std::string commandOf(const std::string& player, const std::string& game,
+                      const std::string& gamePath) {
+    return "glimmo replay " + sandbox::shellWord(gamePath) + " " +
+           sandbox::shellWord("arena/runs/" + player + "/" + game + "/zaznam.txt") + " -o " +
+           sandbox::shellWord(player + "-" + game + ".html");
+}
+
 // The JSON of the page's <script type="application/json"> element of that id.
 nlohmann::json element(const std::string& page, const std::string& id) {
     const std::string open = "<script type=\"application/json\" id=\"" + id + "\">";
@@ -112,6 +123,17 @@ TEST_F(ArenaPageTest, EachGameFileOnceAndEachRecordWithoutIt) {
     EXPECT_EQ(run["record"]["turns"], kMoves);
     EXPECT_FALSE(run["record"].contains("board"));  // the game's, in game-1
     EXPECT_FALSE(run["record"].contains("refill"));
+    EXPECT_FALSE(run.contains("command"));  // shown by the page itself
+
+    // Only b's game of cascade ended in an error; which endings are errors is
+    // the page's data.
+    for (std::size_t p = 0; p < 2; ++p) {
+        for (std::size_t g = 0; g < 2; ++g) {
+            const auto ending = summary["endings"][summary["ends"][p][g].get<std::size_t>()];
+            EXPECT_EQ(ending["error"], p == 1 && g == 0) << p << " " << g;
+        }
+    }
+    EXPECT_EQ(summary["endings"].size(), record::kGameEndCount);
 
     // A game that ended in an error: the judge's message and the start of its
     // stderr, kept as text inside the page's script element.
@@ -127,6 +149,7 @@ TEST_F(ArenaPageTest, EachGameFileOnceAndEachRecordWithoutIt) {
     EXPECT_TRUE(linked["record"].is_null());
     EXPECT_NE(linked["refused"].get<std::string>().find("zaznam.txt"), std::string::npos)
         << linked["refused"];
+    EXPECT_EQ(linked["command"], commandOf("b", "four_colours", kFourColours));
 }
 
 TEST_F(ArenaPageTest, PastTheLimitNoGameIsEmbedded) {
@@ -139,9 +162,15 @@ TEST_F(ArenaPageTest, PastTheLimitNoGameIsEmbedded) {
     EXPECT_EQ(run["message"], kBadMoveLine);
     const auto summary = element(html, "arena-data");
     EXPECT_EQ(summary["embedded"], false);
-    EXPECT_EQ(summary["directories"], nlohmann::json::parse(R"(["arena"])"));
-    EXPECT_EQ(summary["gameFiles"], nlohmann::json::array({kCascade, kFourColours}));
-    EXPECT_EQ(summary["places"], nlohmann::json::parse("[[0, 0], [0, 0]]"));
+    // Every game's command, per player and game as in the summary.
+    const auto commands = element(html, "commands");
+    EXPECT_EQ(
+        commands,
+        nlohmann::json::array({
+            {commandOf("a", "cascade", kCascade), commandOf("a", "four_colours", kFourColours)},
+            {commandOf("b", "cascade", kCascade), commandOf("b", "four_colours", kFourColours)},
+        }));
+    EXPECT_EQ(run["command"], commands[1][0]);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "replay/example_games.h"
 #include "rules/resolve.h"
 #include "support/scratch_directory.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo::replay {
 namespace {
@@ -31,9 +32,11 @@ std::string digits(const Board& board) {
     return out;
 }
 
-// The page's data of the record in the working directory, and its turns.
+// The page's data of the record in the working directory (whole, and as a page
+// of many records holds it), and its turns.
 struct Encoded {
     nlohmann::json data;
+    nlohmann::json record;
     std::vector<record::Turn> turns;
 };
 
@@ -53,6 +56,7 @@ Encoded encode(const std::string& gameFile) {
     PageFacts facts{
         "t", "g", "r", replay.moveCount(), replay.movesPlayed(), replay.points(), replay.ending()};
     encoded.data = nlohmann::json::parse(page.json(facts));
+    encoded.record = nlohmann::json::parse(page.recordJson(facts));
     return encoded;
 }
 
@@ -152,6 +156,32 @@ TEST_F(PageDataTest, CutLastTurns) {
                                                         "record cannot tell which)."
                                                       : "no move could be read from vystup.txt."));
     }
+}
+
+// The facts that are the same for every game come from their one place: in the
+// page's data, and in the limits that a page of many records holds once
+// instead of in each record's data.
+TEST_F(PageDataTest, CarriesTheFactsOfEveryGame) {
+    playScriptedGame(kCascade, 2);
+    const Encoded encoded = encode(kCascade);
+    const auto limits = nlohmann::json::parse(PageData::limitsJson());
+    struct Fact {
+        const char* key;
+        std::int64_t value;
+    };
+    const Fact facts[] = {
+        {"every", kCheckpointEvery},
+        {"timeLimitMs", texts::kTimeLimitMs},
+        {"maxWaves", kMaxWaves},
+        {"keptWaves", static_cast<std::int64_t>(record::kMaxKeptWaves)},
+        {"colours", kColourCount},
+    };
+    for (const Fact& fact : facts) {
+        EXPECT_EQ(encoded.data[fact.key], fact.value) << fact.key;
+        EXPECT_EQ(limits[fact.key], fact.value) << fact.key;
+        EXPECT_FALSE(encoded.record.contains(fact.key)) << fact.key;
+    }
+    EXPECT_EQ(limits.size(), std::size(facts));
 }
 
 }  // namespace

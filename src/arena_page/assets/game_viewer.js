@@ -33,19 +33,14 @@ function createGameViewer(byId, summary) {
     host.textContent = "";
     box.hidden = true;
   }
-  function shellWord(text) { return /^[A-Za-z0-9_\/.,:=+-]+$/.test(text) ? text : "'" + text.replace(/'/g, "'\\''") + "'"; }
-  function replayCommand(run, player, game) {
-    return "glimmo replay " + shellWord(run.gameFile) + " " + shellWord(run.recordFile) +
-      " -o " + shellWord(player + "-" + game + ".html");
-  }
-
   // A game of a page that holds no records and that ended without an error:
-  // where its files are, from the page's summary.
+  // its points, and the command that shows it from the page's list, read at
+  // the first such game opened.
+  let commands = null;
   function runWithoutData(p, g) {
-    const directory = summary.directories[summary.places[p][g]];
+    if (commands === null) commands = JSON.parse(byId("commands").textContent);
     return { error: false, message: "", stderr: "", points: summary.points[p][g], moves: null,
-             gameFile: summary.gameFiles[g], refused: "", record: null,
-             recordFile: directory + "/runs/" + summary.players[p] + "/" + summary.games[g] + "/zaznam.txt" };
+             refused: "", record: null, command: commands[p][g] };
   }
 
   // Opens a game (by the players' and games' names) at a turn and wave; false
@@ -69,7 +64,7 @@ function createGameViewer(byId, summary) {
     byId("run-stderr").textContent = run.stderr === "" ? "(nothing)" : run.stderr;
     show("run-command", run.record === null);
     if (run.record === null) {
-      byId("run-command-text").textContent = (run.refused ? "(" + run.refused + ")\n" : "") + replayCommand(run, player, game);
+      byId("run-command-text").textContent = (run.refused ? "(" + run.refused + ")\n" : "") + run.command;
       return true;
     }
     host.appendChild(template.content.cloneNode(true));

@@ -82,7 +82,7 @@ function drawGames(byId, summary, players, linkTo) {
     td.style.background = "rgba(0, 114, 178, " + (0.08 + 0.62 * share).toFixed(3) + ")";
     if (share > 0.55) td.style.color = "#fff";
     if (points === best) td.className = "best";
-    if (summary.ends[p][g] >= 2) td.dataset.error = end.slug;
+    if (end.error) td.dataset.error = end.slug;
     const link = document.createElement("a");
     link.href = linkTo(summary.players[p], summary.games[g]);
     link.textContent = String(points);

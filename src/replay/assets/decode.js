@@ -66,6 +66,7 @@ function decodeGame(data) {
     turnCount: data.turns,
     moveCount: data.moveCount,
     maxWaves: data.maxWaves,  // the judge's bound on one cascade
+    keptWaves: data.keptWaves,  // the waves of one move that are shown
     refill,
     startBoard: () => boardFromDigits(data.board, 0),
     moveOf,

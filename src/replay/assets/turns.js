@@ -2,8 +2,6 @@
 // checkpoint: the state at the start of a turn, and everything of one turn (its
 // start, its move, every wave of its cascade).
 function createTurns(game) {
-  const KEPT_WAVES = 1000;  // waves kept for showing one move
-
   // The board shown, the cursors and the total so far at the start of a turn.
   // The last one computed is kept, so stepping on costs one move.
   let cached = null;
@@ -34,7 +32,7 @@ function createTurns(game) {
       const board = Uint8Array.from(start.board);
       rules.exchange(board, move);
       result.exchanged = Uint8Array.from(board);
-      const played = rules.cascade(board, Uint8Array.from(start.cursors), game.refill, KEPT_WAVES,
+      const played = rules.cascade(board, Uint8Array.from(start.cursors), game.refill, game.keptWaves,
                                    (wave) => result.waves.push(wave));
       result.points = played.points;
       result.cut = played.cut;
@@ -52,5 +50,5 @@ function createTurns(game) {
     return d.move ? d.waves.length : -1;
   }
 
-  return { KEPT_WAVES, turnData, lastWave };
+  return { turnData, lastWave };
 }

@@ -94,7 +94,7 @@ function createView(byId, data, game, turns) {
     if (!d.move && d.runTime === null && last && data.ending === "time-limit") note.push("The record stops after the board: the player ran longer than " + data.timeLimitMs + " ms, or the judge was stopped.");
     if (!d.move && d.runTime !== null && last) note.push("No move could be read from vystup.txt.");
     if (d.move && d.waves.length === 0) note.push("This move makes no triple.");
-    if (d.cut) note.push("The cascade does not end; only its first " + turns.KEPT_WAVES + " waves are shown.");
+    if (d.cut) note.push("The cascade does not end; only its first " + game.keptWaves + " waves are shown.");
     if (d.move && !d.cut && d.recordedPoints !== null && d.recordedPoints !== d.points) note.push("The record says " + d.recordedPoints + " points.");
     text("note", note.join(" "));
   }
@@ -115,7 +115,7 @@ function createView(byId, data, game, turns) {
     text("summary", (data.endReason ? data.endReason + " " : "") +
       "Moves played: " + data.movesPlayed + ", points: " + data.totalPoints + ".");
     const legend = byId("legend");
-    for (let colour = 1; colour <= 6; ++colour) {
+    for (let colour = 1; colour <= data.colours; ++colour) {
       const item = document.createElement("li");
       item.appendChild(makeCell(colour));
       item.appendChild(document.createTextNode(String(colour)));

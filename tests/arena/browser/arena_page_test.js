@@ -241,6 +241,12 @@ describe("the arena's page", () => {
     await page.waitForSelector("html[data-pictures]");
     const cells = await page.$$eval("#games td[data-player]", (tds) => tds.map((td) => [td.dataset.player, td.dataset.game]));
     assert.equal(cells.length, 9);
+    // The cells of the games that ended in an error, and only those, are marked.
+    const marked = await page.$$eval("#games td[data-error]", (tds) => tds.map((td) => td.dataset.player + "/" + td.dataset.game));
+    const failed = csvObjects(fs.readFileSync(path.join(arenaDir, "results.csv"), "utf8"))
+      .filter((r) => r.end === "error").map((r) => r.player + "/" + r.game);
+    assert.ok(failed.length > 0);
+    assert.deepEqual(marked.sort(), failed.sort());
     for (const [player, game] of cells) {
       const turns = recordTurns(path.join(arenaDir, "runs", player, game, "zaznam.txt"));
       for (const n of new Set([1, Math.ceil(turns.length / 2), turns.length])) {

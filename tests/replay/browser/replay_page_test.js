@@ -232,6 +232,13 @@ describe("the page's cascades are the rules engine's", () => {
     await page.close();
   });
 
+  it("an endless cascade shows the waves that the engine keeps, and says so", async () => {
+    const kept = engineAccount(gamesPlayed.endless)[0].waves.length;
+    const page = await openPage(gamesPlayed.endless.url + "#turn=1&wave=0");
+    assert.equal(await page.textContent("#note"), "The cascade does not end; only its first " + kept + " waves are shown.");
+    await page.close();
+  });
+
   for (const name of ["cascade", "generated", "long", "scoredNothing", "endless"]) {
     it("every move of " + name, async () => {
       const game = gamesPlayed[name];
