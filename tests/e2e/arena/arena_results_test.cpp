@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/arena/arena_fixture.h"
@@ -42,6 +43,28 @@ const std::vector<std::string> kGames =
         : std::vector<std::string>{"alternating.txt", "endless_cascade.txt", "example.txt"};
 constexpr const char* kMoves = "5";
 
+// The kind of ending that the judge's end message tells, by a piece of the
+// message: the endings these players reach.
+std::string expectedKind(const SummaryFields& fields) {
+    if (fields.end != "error") {
+        return fields.end == "moves" ? "moves-used-up" : "no-valid-move";
+    }
+    const std::pair<std::string, std::string> kinds[] = {
+        {"trvalo dele nez", "time-limit"},
+        {"vystup.txt, zvoleny prikaz ho nevytvoril", "missing-output"},
+        {"adek s popisem tahu", "bad-move-line"},
+        {"Popis tahu obsahuje neplatnou", "bad-move-line"},
+        {"nevytvori zadnou", "scored-nothing"},
+        {"neskoncilo ani po", "endless-cascade"},
+    };
+    for (const auto& [piece, kind] : kinds) {
+        if (fields.message.find(piece) != std::string::npos) {
+            return kind;
+        }
+    }
+    return "other-error";
+}
+
 // What the judge's closing summary says, as a result line without the times.
 std::string expectedLine(const std::string& player, const std::string& game,
                          const std::string& output) {
@@ -49,7 +72,7 @@ std::string expectedLine(const std::string& player, const std::string& game,
     const std::string quoted =
         fields.message.find(',') != std::string::npos ? '"' + fields.message + '"' : fields.message;
     return player + "," + game + "," + fields.end + "," + quoted + "," + fields.moves + "," +
-           fields.points + ",0";
+           fields.points + ",0," + expectedKind(fields);
 }
 
 // The result lines with the time of a run over the limit written as #.
@@ -177,7 +200,7 @@ TEST_F(ArenaResultsTest, ResultsEqualTheJudgeRunByHandForEveryWayAGameEnds) {
         fields.push_back(results.substr(at, cut - at));
         at = cut + 1;
     }
-    ASSERT_EQ(fields.size(), 9u) << results.substr(row, rowEnd - row);
+    ASSERT_EQ(fields.size(), 10u) << results.substr(row, rowEnd - row);
     fields[6] = "4999";
     std::string forged;
     for (const std::string& field : fields) {
