@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -265,6 +266,62 @@ TEST_F(ArenaResultsTest, ResumeRunsOnlyGamesWithoutAResultAndDropsATornLine) {
     const auto again = arena(arguments);
     EXPECT_EQ(again.exitStatus, 0);
     EXPECT_EQ(resultsWithoutTimes(root() + "/arena-out"), whole);
+}
+
+// An arena whose results.csv was begun before the kind column: a resume reads
+// it, appends its games without the column, and reports them as before.
+TEST_F(ArenaResultsTest, AnArenaBegunWithoutTheKindColumnGoesOnWithoutIt) {
+    const std::string games = gamesDirectory({"example.txt", "long.txt", "cascade.txt"});
+    const std::vector<std::string> arguments = {"--games",
+                                                games,
+                                                "--moves",
+                                                "4",
+                                                "--quiet",
+                                                "--player",
+                                                "first=" + firstScoringPlayer(),
+                                                "--player",
+                                                "greedy=" + greedyPlayer()};
+    ASSERT_EQ(arena(arguments).exitStatus, 0);
+    // The report's csv without its column of longest runs, which the runs' times tell.
+    const auto report = [this] {
+        std::istringstream lines(glimmo({"arena", "report", "arena-out", "--format", "csv"}).out);
+        std::string shown;
+        std::size_t skipped = std::string::npos;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::size_t i = 0;
+            for (std::string field; std::getline(fields, field, ','); ++i) {
+                skipped = field == "max_run_ms" ? i : skipped;
+                shown += i == skipped ? "" : field + ",";
+            }
+            shown += "\n";
+        }
+        return shown;
+    };
+    const std::string before = report();
+    // Each line without its last field, the last two lines lost.
+    std::istringstream lines(readFile(root() + "/arena-out/results.csv"));
+    std::vector<std::string> older;
+    for (std::string line; std::getline(lines, line);) {
+        older.push_back(line.substr(0, line.rfind(',')) + "\n");
+    }
+    ASSERT_EQ(older.size(), 7u);
+    std::string kept;
+    for (std::size_t i = 0; i + 2 < older.size(); ++i) {
+        kept += older[i];
+    }
+    writeFile(root() + "/arena-out/results.csv", kept);
+
+    ASSERT_EQ(arena(arguments).exitStatus, 0);
+    const std::string resumed = readFile(root() + "/arena-out/results.csv");
+    EXPECT_EQ(resumed.substr(0, kept.size()), kept);
+    std::istringstream added(resumed.substr(kept.size()));
+    std::size_t count = 0;
+    for (std::string line; std::getline(added, line); ++count) {
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 8) << line;
+    }
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(report(), before);
 }
 
 TEST_F(ArenaResultsTest, ShardsTogetherAreTheWholeArena) {
