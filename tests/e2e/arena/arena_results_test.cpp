@@ -112,7 +112,22 @@ std::string reportValue(const std::string& csv, const std::string& player,
     return "<none>";
 }
 
-using ArenaResultsTest = ArenaTest;
+class ArenaResultsTest : public ArenaTest {
+protected:
+    // An arena of two players on three games of four moves.
+    std::vector<std::string> twoPlayersOnThreeGames() const {
+        const std::string games = gamesDirectory({"example.txt", "long.txt", "cascade.txt"});
+        return {"--games",
+                games,
+                "--moves",
+                "4",
+                "--quiet",
+                "--player",
+                "first=" + firstScoringPlayer(),
+                "--player",
+                "greedy=" + greedyPlayer()};
+    }
+};
 
 TEST_F(ArenaResultsTest, ResultsEqualTheJudgeRunByHandForEveryWayAGameEnds) {
     const std::string games = gamesDirectory(kGames);
@@ -218,16 +233,7 @@ TEST_F(ArenaResultsTest, ResultsEqualTheJudgeRunByHandForEveryWayAGameEnds) {
 }
 
 TEST_F(ArenaResultsTest, ResumeRunsOnlyGamesWithoutAResultAndDropsATornLine) {
-    const std::string games = gamesDirectory({"example.txt", "long.txt", "cascade.txt"});
-    const std::vector<std::string> arguments = {"--games",
-                                                games,
-                                                "--moves",
-                                                "4",
-                                                "--quiet",
-                                                "--player",
-                                                "first=" + firstScoringPlayer(),
-                                                "--player",
-                                                "greedy=" + greedyPlayer()};
+    const std::vector<std::string> arguments = twoPlayersOnThreeGames();
     ASSERT_EQ(arena(arguments).exitStatus, 0);
     const auto whole = resultsWithoutTimes(root() + "/arena-out");
     ASSERT_EQ(whole.size(), 6u);
@@ -271,16 +277,7 @@ TEST_F(ArenaResultsTest, ResumeRunsOnlyGamesWithoutAResultAndDropsATornLine) {
 // An arena whose results.csv was begun before the kind column: a resume reads
 // it, appends its games without the column, and reports them as before.
 TEST_F(ArenaResultsTest, AnArenaBegunWithoutTheKindColumnGoesOnWithoutIt) {
-    const std::string games = gamesDirectory({"example.txt", "long.txt", "cascade.txt"});
-    const std::vector<std::string> arguments = {"--games",
-                                                games,
-                                                "--moves",
-                                                "4",
-                                                "--quiet",
-                                                "--player",
-                                                "first=" + firstScoringPlayer(),
-                                                "--player",
-                                                "greedy=" + greedyPlayer()};
+    const std::vector<std::string> arguments = twoPlayersOnThreeGames();
     ASSERT_EQ(arena(arguments).exitStatus, 0);
     // The report's csv without its column of longest runs, which the runs' times tell.
     const auto report = [this] {
@@ -325,16 +322,7 @@ TEST_F(ArenaResultsTest, AnArenaBegunWithoutTheKindColumnGoesOnWithoutIt) {
 }
 
 TEST_F(ArenaResultsTest, ShardsTogetherAreTheWholeArena) {
-    const std::string games = gamesDirectory({"example.txt", "long.txt", "cascade.txt"});
-    const std::vector<std::string> arguments = {"--games",
-                                                games,
-                                                "--moves",
-                                                "4",
-                                                "--quiet",
-                                                "--player",
-                                                "first=" + firstScoringPlayer(),
-                                                "--player",
-                                                "greedy=" + greedyPlayer()};
+    const std::vector<std::string> arguments = twoPlayersOnThreeGames();
     auto withOut = [&](const std::string& out, const std::string& shard) {
         auto all = arguments;
         all.insert(all.end(), {"--out", out});
