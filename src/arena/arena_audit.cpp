@@ -30,7 +30,8 @@ std::string summaryOf(const GameResult& result) {
 std::map<std::string, std::size_t> auditResults(const ArenaResults& loaded,
                                                 std::ostream& problems) {
     if (!loaded.plan) {
-        throw ArenaError("--audit needs the arena.json of every directory (the games' files)");
+        throw ArenaError(std::string("--audit needs the ") + kPlanFile +
+                         " of every directory (the games' files)");
     }
     std::map<std::string, std::string> gamePaths;
     for (const auto& game : loaded.plan->games) {
@@ -39,7 +40,7 @@ std::map<std::string, std::size_t> auditResults(const ArenaResults& loaded,
     std::map<std::string, std::size_t> failures;
     for (std::size_t i = 0; i < loaded.results.size(); ++i) {
         const GameResult& result = loaded.results[i];
-        if (gameEndOf(result.end, result.message) == record::GameEnd::NotRunnable) {
+        if (result.kind == record::GameEnd::NotRunnable) {
             continue;  // never played: it has no record
         }
         const fs::path runDirectory =

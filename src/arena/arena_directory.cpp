@@ -58,8 +58,8 @@ void makeArenaDirectory(const ArenaPlan& plan, const fs::path& root) {
         }
         for (const auto& entry : fs::directory_iterator(root)) {
             if (entry.path().filename() != std::string(kPlanFile) + ".tmp") {
-                throw ArenaError(directory +
-                                 " is not empty and holds no arena.json: not an arena directory");
+                throw ArenaError(directory + " is not empty and holds no " + kPlanFile +
+                                 ": not an arena directory");
             }
         }
     }

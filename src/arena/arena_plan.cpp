@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "arena/arena_error.h"
+#include "arena/arena_paths.h"
 #include "sandbox/sandbox_limits.h"
 
 namespace glimmo::arena {
@@ -15,6 +16,10 @@ namespace glimmo::arena {
 namespace fs = std::filesystem;
 
 namespace {
+
+ArenaError unreadablePlan(const std::string& why) {
+    return ArenaError(std::string(kPlanFile) + " cannot be read: " + why);
+}
 
 bool isNameCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -215,7 +220,7 @@ KeptSettings settingsFromJson(const nlohmann::json& json) {
     const auto read =
         std::from_chars(hash.data(), hash.data() + hash.size(), settings.judge.hash, 16);
     if (hash.empty() || read.ec != std::errc() || read.ptr != hash.data() + hash.size()) {
-        throw ArenaError("arena.json cannot be read: the judge's hash is not a hexadecimal number");
+        throw unreadablePlan("the judge's hash is not a hexadecimal number");
     }
     settings.judgeTimeout =
         std::chrono::milliseconds(json.at("judge_timeout_ms").get<std::int64_t>());
@@ -230,7 +235,7 @@ void checkCohorts(const ArenaPlan& plan) {
     for (const Player& player : plan.players) {
         if (player.cohort < last || (&player == &plan.players.front() && player.cohort != 0) ||
             (plan.sequential && player.cohort != 0)) {
-            throw ArenaError("arena.json cannot be read: its players' cohorts are out of order");
+            throw unreadablePlan("its players' cohorts are out of order");
         }
         last = player.cohort;
     }
@@ -306,13 +311,14 @@ ArenaPlan planFromJson(const std::string& text) {
                 test.at("alpha").get<double>(), test.at("beta").get<double>()};
             checkSequentialTest(*plan.sequential);
             if (plan.players.size() != 2) {
-                throw ArenaError("arena.json has a sequential test but not two players");
+                throw ArenaError(std::string(kPlanFile) +
+                                 " has a sequential test but not two players");
             }
         }
         checkCohorts(plan);
         return plan;
     } catch (const nlohmann::json::exception& error) {
-        throw ArenaError(std::string("arena.json cannot be read: ") + error.what());
+        throw unreadablePlan(error.what());
     }
 }
 

@@ -175,8 +175,8 @@ private:
 
     void findPending() {
         if (const auto& stranger = finished_.firstStranger()) {
-            throw ArenaError("results.csv of " + options_.directory + " holds game " +
-                             stranger->second + " of player " + stranger->first +
+            throw ArenaError(std::string(kResultsFile) + " of " + options_.directory +
+                             " holds game " + stranger->second + " of player " + stranger->first +
                              ", which is not part of this arena");
         }
         counts_.total = 0;
@@ -344,9 +344,8 @@ private:
         removeDirectory(keptOutputDirectory(pair));
         if (const auto why = options_.notRunnable.find(player.name);
             why != options_.notRunnable.end()) {
-            GameResult result;
-            result.end = kEndError;
-            result.message = notRunnableMessage(why->second);
+            GameResult result =
+                failedResult(record::GameEnd::NotRunnable, notRunnableMessage(why->second));
             keepResult(pair, result);
             return;
         }
@@ -463,14 +462,11 @@ private:
         ++outcome_.finishedHere;
         ++counts_.done;
         ++counts_.doneHere;
-        counts_.errors += result.end == kEndError ? 1 : 0;
+        counts_.errors += record::isError(result.kind) ? 1 : 0;
     }
 
     GameResult hungResult() const {
-        GameResult result;
-        result.end = kEndError;
-        result.message = judgeHungMessage(bound_);
-        return result;
+        return failedResult(record::GameEnd::JudgeKilled, judgeHungMessage(bound_));
     }
 
     // The result as the judge's summary tells it, given that its record can be
@@ -478,23 +474,23 @@ private:
     // scores nothing.
     GameResult judgedResult(const RunningGame& game, const Game& played) const {
         GameResult result;
-        result.end = kEndError;
         const auto summary = parseJudgeSummary(game.keptOutput.text());
         if (summary) {
-            result.end = summary->end;
+            result.kind = summary->kind;
             result.message = summary->message;
             result.moves = summary->moves;
             result.points = summary->points;
         }
         const RunFileRead record = readRunFile(game.directory, kRecordName, kRecordLimit);
         if (!record.bytes) {
-            return failedResult(badRecordMessage(record.problem));
+            return failedResult(record::GameEnd::BadRecord, badRecordMessage(record.problem));
         }
         result.maxRunMs = longestRunMs(*record.bytes, result.message);
         if (options_.auditGames && summary) {
             if (const auto difference =
                     auditDifference(played.path, *record.bytes, game.keptOutput.text())) {
-                GameResult failed = failedResult(auditRejectedMessage(*difference));
+                GameResult failed =
+                    failedResult(record::GameEnd::AuditRejected, auditRejectedMessage(*difference));
                 failed.maxRunMs = result.maxRunMs;
                 return failed;
             }
@@ -502,9 +498,9 @@ private:
         return result;
     }
 
-    static GameResult failedResult(const std::string& message) {
+    static GameResult failedResult(record::GameEnd kind, const std::string& message) {
         GameResult result;
-        result.end = kEndError;
+        result.kind = kind;
         result.message = message;
         return result;
     }

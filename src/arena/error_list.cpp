@@ -23,7 +23,7 @@ std::size_t errorCount(const ArenaResults& results) {
     std::size_t count = 0;
     for (const PlayerTally& player : results.players) {
         for (std::size_t end = 0; end < record::kGameEndCount; ++end) {
-            if (record::endsInError(static_cast<record::GameEnd>(end))) {
+            if (record::isError(static_cast<record::GameEnd>(end))) {
                 count += player.standing.ends[end];
             }
         }
@@ -34,13 +34,12 @@ std::size_t errorCount(const ArenaResults& results) {
 void writeErrorList(const ArenaResults& results, std::ostream& out) {
     for (std::size_t i = 0; i < results.results.size(); ++i) {
         const GameResult& result = results.results[i];
-        const record::GameEnd end = gameEndOf(result.end, result.message);
-        if (!record::endsInError(end)) {
+        if (!record::isError(result.kind)) {
             continue;
         }
         out << result.player << " on " << result.game << ": "
-            << record::kGameEnds[static_cast<std::size_t>(end)].heading << ": "
-            << oneLine(result.message) << "\n    stderr: "
+            << record::namesOf(result.kind).heading << ": " << oneLine(result.message)
+            << "\n    stderr: "
             << (judgeOutputDirectory(results.resultDirectory[i], result.player, result.game) /
                 kJudgeStderrFile)
                    .string()

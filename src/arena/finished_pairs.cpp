@@ -33,7 +33,7 @@ bool FinishedPairs::add(const GameResult& result) {
     if (row < plan_.players[player->second].rerunFromRow) {
         return false;
     }
-    const bool error = result.end == kEndError;
+    const bool error = record::isError(result.kind);
     errors_ = errors_ - (error_[position] ? 1 : 0) + (error ? 1 : 0);
     finished_[position] = true;
     error_[position] = error;

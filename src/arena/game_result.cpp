@@ -1,7 +1,11 @@
 #include "arena/game_result.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
+
+#include "arena/judge_summary.h"
 
 namespace glimmo::arena {
 
@@ -13,7 +17,134 @@ bool readNumber(const std::string& text, Number& value) {
     return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
+// One column of results.csv: its name in the header, how it appends a
+// result's field to a line, and how it reads the field back (false when the
+// text is no such field).
+struct ResultColumn {
+    std::string_view name;
+    void (*write)(const GameResult&, std::string&);
+    bool (*read)(const std::string&, GameResult&);
+};
+
+template <auto field>
+void writeText(const GameResult& result, std::string& line) {
+    line += csvField(result.*field);
+}
+
+template <auto field>
+bool readText(const std::string& text, GameResult& result) {
+    result.*field = text;
+    return true;
+}
+
+template <auto field>
+bool readName(const std::string& text, GameResult& result) {
+    result.*field = text;
+    return !text.empty();
+}
+
+template <auto field>
+void writeNumber(const GameResult& result, std::string& line) {
+    line += std::to_string(result.*field);
+}
+
+template <auto field>
+bool readNumberField(const std::string& text, GameResult& result) {
+    return readNumber(text, result.*field);
+}
+
+void writeEnd(const GameResult& result, std::string& line) { line += endColumnOf(result.kind); }
+
+// The kind as far as the `end` tells it: an error's own kind comes later.
+bool readEnd(const std::string& text, GameResult& result) {
+    using record::GameEnd;
+    for (const GameEnd kind : {GameEnd::MovesUsedUp, GameEnd::NoValidMove, GameEnd::OtherError}) {
+        if (text == endColumnOf(kind)) {
+            result.kind = kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+void writeKind(const GameResult& result, std::string& line) {
+    line += record::namesOf(result.kind).slug;
+}
+
+// A known ending that agrees with the `end` read before it. The record's
+// NoMove is no result's: the judge's summary tells which of the two it was.
+bool readKind(const std::string& text, GameResult& result) {
+    for (const record::GameEndNames& names : record::kGameEnds) {
+        if (names.slug == text) {
+            const bool agrees = names.end != record::GameEnd::NoMove &&
+                                endColumnOf(names.end) == endColumnOf(result.kind);
+            result.kind = names.end;
+            return agrees;
+        }
+    }
+    return false;
+}
+
+// The columns in the file's order; the header, the writer and the reader all
+// go by this table. A file begun before `kind` holds all but the last.
+constexpr std::array<ResultColumn, 10> kResultColumns = {{
+    {"player", writeText<&GameResult::player>, readName<&GameResult::player>},
+    {"game", writeText<&GameResult::game>, readName<&GameResult::game>},
+    {"end", writeEnd, readEnd},
+    {"message", writeText<&GameResult::message>, readText<&GameResult::message>},
+    {"moves", writeNumber<&GameResult::moves>, readNumberField<&GameResult::moves>},
+    {"points", writeNumber<&GameResult::points>, readNumberField<&GameResult::points>},
+    {"max_run_ms", writeNumber<&GameResult::maxRunMs>, readNumberField<&GameResult::maxRunMs>},
+    {"wall_ms", writeNumber<&GameResult::wallMs>, readNumberField<&GameResult::wallMs>},
+    {"judge_exit", writeNumber<&GameResult::judgeExit>, readNumberField<&GameResult::judgeExit>},
+    {"kind", writeKind, readKind},
+}};
+
+constexpr std::size_t columnCount(ResultsLayout layout) {
+    return layout == ResultsLayout::WithKind ? kResultColumns.size() : kResultColumns.size() - 1;
+}
+
 }  // namespace
+
+std::string_view endColumnOf(record::GameEnd kind) {
+    if (record::isError(kind)) {
+        return kEndError;
+    }
+    return kind == record::GameEnd::MovesUsedUp ? kEndMovesUsedUp : kEndNoValidMove;
+}
+
+std::string resultsHeader(ResultsLayout layout) {
+    std::string header;
+    for (std::size_t i = 0; i < columnCount(layout); ++i) {
+        header += kResultColumns[i].name;
+        header += i + 1 < columnCount(layout) ? ',' : '\n';
+    }
+    return header;
+}
+
+std::optional<ResultsLayout> layoutOfHeader(const std::vector<std::string>& fields) {
+    for (const ResultsLayout layout : {ResultsLayout::WithKind, ResultsLayout::WithoutKind}) {
+        if (fields.size() == columnCount(layout) &&
+            std::equal(fields.begin(), fields.end(), kResultColumns.begin(),
+                       [](const std::string& field, const ResultColumn& column) {
+                           return field == column.name;
+                       })) {
+            return layout;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string formatResultLine(const GameResult& result, ResultsLayout layout) {
+    std::string line;
+    for (std::size_t i = 0; i < columnCount(layout); ++i) {
+        if (i > 0) {
+            line += ',';
+        }
+        kResultColumns[i].write(result, line);
+    }
+    return line + '\n';
+}
 
 std::string csvField(const std::string& text) {
     const bool quoted = text.find_first_of(",\"\r\n") != std::string::npos ||
@@ -29,13 +160,6 @@ std::string csvField(const std::string& text) {
         field += c;
     }
     return field + "\"";
-}
-
-std::string formatResultLine(const GameResult& result) {
-    return csvField(result.player) + ',' + csvField(result.game) + ',' + csvField(result.end) +
-           ',' + csvField(result.message) + ',' + std::to_string(result.moves) + ',' +
-           std::to_string(result.points) + ',' + std::to_string(result.maxRunMs) + ',' +
-           std::to_string(result.wallMs) + ',' + std::to_string(result.judgeExit) + '\n';
 }
 
 namespace {
@@ -130,28 +254,29 @@ CsvRecords parseCsv(const std::string& text) {
     return parsed;
 }
 
-std::optional<GameResult> resultFromRecord(const std::vector<std::string>& fields) {
+std::optional<GameResult> resultFromRecord(const std::vector<std::string>& fields,
+                                           ResultsLayout layout) {
     GameResult result;
-    if (!readResultRecord(fields, result)) {
+    if (!readResultRecord(fields, layout, result)) {
         return std::nullopt;
     }
     return result;
 }
 
-bool readResultRecord(const std::vector<std::string>& fields, GameResult& result) {
-    if (fields.size() != 9) {
+bool readResultRecord(const std::vector<std::string>& fields, ResultsLayout layout,
+                      GameResult& result) {
+    if (fields.size() != columnCount(layout)) {
         return false;
     }
-    result.player = fields[0];
-    result.game = fields[1];
-    result.end = fields[2];
-    result.message = fields[3];
-    return !result.player.empty() && !result.game.empty() &&
-           (result.end == kEndMovesUsedUp || result.end == kEndNoValidMove ||
-            result.end == kEndError) &&
-           readNumber(fields[4], result.moves) && readNumber(fields[5], result.points) &&
-           readNumber(fields[6], result.maxRunMs) && readNumber(fields[7], result.wallMs) &&
-           readNumber(fields[8], result.judgeExit);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!kResultColumns[i].read(fields[i], result)) {
+            return false;
+        }
+    }
+    if (layout == ResultsLayout::WithoutKind && record::isError(result.kind)) {
+        result.kind = classifyError(result.message);
+    }
+    return true;
 }
 
 }  // namespace glimmo::arena

@@ -66,11 +66,11 @@ std::optional<JudgeSummary> parseJudgeSummary(const std::string& output) {
         const std::string_view message = lines[0].substr(at);
         summary.message = std::string(message);
         if (message == kMovesUsedUpMessage) {
-            summary.end = kEndMovesUsedUp;
+            summary.kind = record::GameEnd::MovesUsedUp;
         } else if (message == kNoValidMoveMessage) {
-            summary.end = kEndNoValidMove;
+            summary.kind = record::GameEnd::NoValidMove;
         } else if (startsWith(message, kFailureEndPrefix)) {
-            summary.end = kEndError;
+            summary.kind = classifyJudgeError(message);
         } else {
             continue;
         }
@@ -79,21 +79,9 @@ std::optional<JudgeSummary> parseJudgeSummary(const std::string& output) {
     return std::nullopt;
 }
 
-record::GameEnd classifyError(const std::string& message) {
+record::GameEnd classifyJudgeError(std::string_view message) {
     using record::GameEnd;
     std::string_view text = message;
-    if (startsWith(text, kJudgeHungPrefix)) {
-        return GameEnd::JudgeKilled;
-    }
-    if (startsWith(text, kBadRecordPrefix)) {
-        return GameEnd::BadRecord;
-    }
-    if (startsWith(text, kAuditRejectedPrefix)) {
-        return GameEnd::AuditRejected;
-    }
-    if (startsWith(text, kNotRunnablePrefix)) {
-        return GameEnd::NotRunnable;
-    }
     if (startsWith(text, kFailureEndPrefix)) {
         text.remove_prefix(kFailureEndPrefix.size());
     }
@@ -117,24 +105,25 @@ record::GameEnd classifyError(const std::string& message) {
     return GameEnd::OtherError;
 }
 
-record::GameEnd gameEndOf(std::string_view end, const std::string& message) {
-    if (end == kEndMovesUsedUp) {
-        return record::GameEnd::MovesUsedUp;
+record::GameEnd classifyError(const std::string& message) {
+    using record::GameEnd;
+    const std::pair<std::string_view, GameEnd> arenaPrefixes[] = {
+        {kJudgeHungPrefix, GameEnd::JudgeKilled},
+        {kBadRecordPrefix, GameEnd::BadRecord},
+        {kAuditRejectedPrefix, GameEnd::AuditRejected},
+        {kNotRunnablePrefix, GameEnd::NotRunnable},
+    };
+    for (const auto& [prefix, kind] : arenaPrefixes) {
+        if (startsWith(message, prefix)) {
+            return kind;
+        }
     }
-    if (end == kEndNoValidMove) {
-        return record::GameEnd::NoValidMove;
-    }
-    return classifyError(message);
+    return classifyJudgeError(message);
 }
 
 bool endedInArenaError(const GameResult& result) {
-    using record::GameEnd;
-    if (result.end != kEndError) {
-        return false;
-    }
-    const GameEnd end = classifyError(result.message);
-    return result.message.empty() || end == GameEnd::JudgeKilled || end == GameEnd::BadRecord ||
-           end == GameEnd::AuditRejected || end == GameEnd::NotRunnable;
+    return (record::isError(result.kind) && result.message.empty()) ||
+           record::isArenasOwn(result.kind);
 }
 
 std::int64_t longestRunMs(const std::string& record, const std::string& endMessage) {

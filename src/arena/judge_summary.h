@@ -14,7 +14,7 @@
 namespace glimmo::arena {
 
 struct JudgeSummary {
-    std::string end;      // "moves", "no-valid-move" or "error"
+    record::GameEnd kind = record::GameEnd::OtherError;
     std::string message;  // the end message, as the judge printed it
     std::int32_t moves = 0;
     std::int32_t points = 0;
@@ -25,14 +25,16 @@ struct JudgeSummary {
 // output does not end with one.
 std::optional<JudgeSummary> parseJudgeSummary(const std::string& output);
 
-// How an error ended a game, told by its end message (the judge's, or one of
-// the arena's own): TimeLimit, MissingOutput, BadMoveLine, ScoredNothing,
-// EndlessCascade, JudgeKilled, BadRecord, AuditRejected, or OtherError for
-// anything else (a bad game file, files that cannot be written).
-record::GameEnd classifyError(const std::string& message);
+// How the judge's failure end message ended a game: TimeLimit, MissingOutput,
+// BadMoveLine, ScoredNothing, EndlessCascade, or OtherError for anything else
+// (a bad game file, files that cannot be written).
+record::GameEnd classifyJudgeError(std::string_view message);
 
-// How a game of results.csv ended, by its `end` and its message.
-record::GameEnd gameEndOf(std::string_view end, const std::string& message);
+// How an error ended a game of a results file begun before the kind was kept
+// (its rows tell it by their message alone): the judge's kinds, or the arena's
+// own that such files knew, JudgeKilled, BadRecord, AuditRejected and
+// NotRunnable. An arena error kind added later never needs to be here.
+record::GameEnd classifyError(const std::string& message);
 
 // Whether the game ended in one of the arena's own errors, which it may play
 // again: a judge that it stopped for running too long or whose summary never

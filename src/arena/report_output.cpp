@@ -77,7 +77,7 @@ std::vector<Column> columnsOf(const PlayerStanding& s) {
             const auto count = static_cast<std::int64_t>(s.ended(end.end));
             columns.push_back(
                 countColumn(std::string(end.column), std::string(end.heading), count));
-            columns.back().errorKind = record::endsInError(end.end);
+            columns.back().errorKind = record::isError(end.end);
             columns.back().ending = true;
             columns.back().count = count;
         }

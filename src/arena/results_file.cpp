@@ -26,23 +26,23 @@ void writeAll(int fd, const std::string& bytes, const std::string& path) {
 
 // Hands each result of the records after the header to `visit`; the records
 // come from `records`, a file named `path` in messages, `linesBefore` of whose
-// lines were read before. Returns the lines read.
-std::size_t visitResults(CsvFileReader& records, const std::string& path,
+// lines were read before. The header, when read, sets `layout`, by which the
+// lines after it are read. Returns the lines read.
+std::size_t visitResults(CsvFileReader& records, const std::string& path, ResultsLayout& layout,
                          const ResultVisitor& visit, std::size_t linesBefore = 0) {
-    static const std::vector<std::string> header = {"player",     "game",    "end",
-                                                    "message",    "moves",   "points",
-                                                    "max_run_ms", "wall_ms", "judge_exit"};
     std::vector<std::string> fields;
     GameResult result;
     std::size_t line = linesBefore + 1;
     for (; records.next(fields); ++line) {
         if (line == 1) {
-            if (fields != header) {
+            const auto headerLayout = layoutOfHeader(fields);
+            if (!headerLayout) {
                 throw ArenaError(path + " is not a results file of an arena (bad header)");
             }
+            layout = *headerLayout;
             continue;
         }
-        if (!readResultRecord(fields, result)) {
+        if (!readResultRecord(fields, layout, result)) {
             throw ArenaError(path + ": line " + std::to_string(line) + " is not a game result");
         }
         visit(result);
@@ -60,7 +60,8 @@ void readResults(const std::string& path, const ResultVisitor& visit) {
     try {
         posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         CsvFileReader records(fd, path);
-        visitResults(records, path, visit);
+        ResultsLayout layout = ResultsLayout::WithKind;
+        visitResults(records, path, layout, visit);
     } catch (...) {
         close(fd);
         throw;
@@ -78,7 +79,7 @@ void readNewResults(const std::string& path, ResultsCursor& cursor, const Result
             throw ArenaError(systemError("cannot read", path));
         }
         CsvFileReader records(fd, path);
-        cursor.lines += visitResults(records, path, visit, cursor.lines);
+        cursor.lines += visitResults(records, path, cursor.layout, visit, cursor.lines);
         cursor.offset += records.completeLength();
     } catch (...) {
         close(fd);
@@ -101,14 +102,15 @@ ResultsFile::ResultsFile(const std::string& path, const ResultVisitor& visitExis
     }
     try {
         CsvFileReader records(fd_, path);
-        visitResults(records, path, visitExisting);
+        visitResults(records, path, layout_, visitExisting);
         if (records.tornTail()) {  // a line torn by a crash
             if (ftruncate(fd_, static_cast<off_t>(records.completeLength())) != 0) {
                 throw ArenaError(systemError("cannot cut the torn last line of", path));
             }
         }
         if (records.completeLength() == 0) {
-            writeAll(fd_, kResultsHeader, path);
+            layout_ = ResultsLayout::WithKind;
+            writeAll(fd_, resultsHeader(layout_), path);
         }
         if (fsync(fd_) != 0) {
             throw ArenaError(systemError("cannot sync", path));
@@ -122,7 +124,7 @@ ResultsFile::ResultsFile(const std::string& path, const ResultVisitor& visitExis
 ResultsFile::~ResultsFile() { close(fd_); }
 
 void ResultsFile::append(const GameResult& result) {
-    const std::string line = formatResultLine(result);
+    const std::string line = formatResultLine(result, layout_);
     const off_t before = lseek(fd_, 0, SEEK_END);
     const ssize_t wrote = write(fd_, line.data(), line.size());
     if (wrote != static_cast<ssize_t>(line.size())) {

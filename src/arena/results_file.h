@@ -3,7 +3,8 @@
 // DIR/results.csv: one line per finished game. Each line reaches the disk with
 // one append and a sync before the arena goes on, so no finished game is lost
 // or torn, whatever stops the arena; a torn last line left by a crash is cut
-// off when the file is opened again.
+// off when the file is opened again. A file begun without the `kind` column
+// is read, and goes on, without it: one file never mixes two layouts.
 
 #include <cstddef>
 #include <functional>
@@ -27,8 +28,9 @@ std::vector<GameResult> readResults(const std::string& path);
 // Where a reading of a results file that another arena is still writing
 // stopped: past its last complete line.
 struct ResultsCursor {
-    std::size_t offset = 0;  // bytes read, every line complete
-    std::size_t lines = 0;   // lines read, the header among them
+    std::size_t offset = 0;                          // bytes read, every line complete
+    std::size_t lines = 0;                           // lines read, the header among them
+    ResultsLayout layout = ResultsLayout::WithKind;  // as its header tells, once read
 };
 
 // Reads the results that have been added since `cursor`, handing each to
@@ -47,12 +49,14 @@ public:
     ResultsFile(const ResultsFile&) = delete;
     ResultsFile& operator=(const ResultsFile&) = delete;
 
-    // Appends the line with one write and syncs it. Throws ArenaError.
+    // Appends the line, in the file's layout, with one write and syncs it.
+    // Throws ArenaError.
     void append(const GameResult& result);
 
 private:
     std::string path_;
     int fd_ = -1;
+    ResultsLayout layout_ = ResultsLayout::WithKind;
 };
 
 }  // namespace glimmo::arena

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "arena/judge_summary.h"
+#include "arena/game_result.h"
+#include "record/endings.h"
 
 namespace glimmo::arena {
 
@@ -24,7 +25,7 @@ double median(const std::vector<GamePoints>& games) {
 }
 
 void countEnd(PlayerStanding& standing, const GameResult& result) {
-    ++standing.ends[static_cast<std::size_t>(gameEndOf(result.end, result.message))];
+    ++standing.ends[static_cast<std::size_t>(result.kind)];
 }
 
 PlayerStanding standingOf(const PlayerTally& tally) {

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "arena/judge_summary.h"
+#include "arena/game_result.h"
 #include "arena/sequential_pairs.h"
 #include "arena/sequential_report.h"
 #include "arena_page/arena_page_assets.h"
@@ -155,12 +155,12 @@ void addGames(const arena::ArenaResults& loaded, const std::vector<RunPlace>& ru
         const std::size_t p = numbering.players.at(run.result->player);
         const std::size_t g = numbering.games.at(run.result->game);
         points[p][g] = run.result->points;
-        ends[p][g] = static_cast<int>(arena::gameEndOf(run.result->end, run.result->message));
+        ends[p][g] = static_cast<int>(run.result->kind);
     }
     Json endings = Json::array();
     for (const auto& end : record::kGameEnds) {
         endings.push_back(
-            {{"slug", end.slug}, {"words", end.words}, {"error", record::endsInError(end.end)}});
+            {{"slug", end.slug}, {"words", end.words}, {"error", record::isError(end.end)}});
     }
     summary["players"] = std::move(names);
     summary["games"] = textList(loaded.games);
@@ -220,7 +220,7 @@ std::string dataElements(const std::vector<RunPlace>& runs,
     // Without the records, only a game that ended in an error has data of its
     // own: the judge's message and the start of its stderr.
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        if (!embedded && runs[i].result->end != arena::kEndError) {
+        if (!embedded && !record::isError(runs[i].result->kind)) {
             continue;
         }
         const std::size_t player = numbering.players.at(runs[i].result->player);

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "arena/arena_paths.h"
-#include "arena/judge_summary.h"
+#include "arena/game_result.h"
 #include "arena/kept_output.h"
 #include "arena/run_file.h"
 #include "driver/runtime_exception.h"
@@ -86,10 +86,10 @@ std::string replayCommand(const RunPlace& run, const std::string& gamePath) {
 
 std::string runJson(const RunPlace& run, const std::string& gamePath, const RecordData& record) {
     const arena::GameResult& result = *run.result;
-    const bool failed = result.end == arena::kEndError;
+    const bool failed = record::isError(result.kind);
     nlohmann::ordered_json data = {
         {"error", failed},
-        {"ending", record::namesOf(arena::gameEndOf(result.end, result.message)).slug},
+        {"ending", record::namesOf(result.kind).slug},
         {"message", replay::validUtf8(result.message)},
         {"moves", result.moves},
         {"points", result.points},

@@ -83,12 +83,14 @@ constexpr bool listedInOrder() {
 }
 static_assert(listedInOrder(), "kGameEnds lists every ending at its own index");
 
+// Whether the ending is an error: all but the first two, a game played out.
+constexpr bool isError(GameEnd end) { return end >= GameEnd::TimeLimit; }
+
+// Whether the ending is one of the arena's own, which come last.
+constexpr bool isArenasOwn(GameEnd end) { return end >= GameEnd::JudgeKilled; }
+
 constexpr const GameEndNames& namesOf(GameEnd end) {
     return kGameEnds[static_cast<std::size_t>(end)];
 }
-
-// Whether a game that ended so ended in an error: every ending from the time
-// limit on (the moves used up and no valid move left are the normal ends).
-constexpr bool endsInError(GameEnd end) { return end >= GameEnd::TimeLimit; }
 
 }  // namespace glimmo::record

@@ -12,11 +12,14 @@
 namespace glimmo::arena {
 namespace {
 
-GameResult game(const std::string& player, std::int32_t points, const std::string& end = "moves",
+using record::GameEnd;
+
+GameResult game(const std::string& player, std::int32_t points,
+                record::GameEnd kind = record::GameEnd::MovesUsedUp,
                 const std::string& message = "") {
     std::string game = "g";
     game += std::to_string(points);
-    return GameResult{player, game, end, message, 10, points, 5, 9, 0};
+    return GameResult{player, game, kind, message, 10, points, 5, 9, 0};
 }
 
 TEST(ArenaReportTest, PlayersRankedByMeanPointsWithTheirFigures) {
@@ -25,15 +28,18 @@ TEST(ArenaReportTest, PlayersRankedByMeanPointsWithTheirFigures) {
         game("b", 10),
         game("b", 30),
         game("b", 20),
-        game("b", 0, "no-valid-move"),
+        game("b", 0, GameEnd::NoValidMove),
         game("a", 50),
-        game("a", 7, "error", error + "Nelze nacist radek s popisem tahu!"),
-        game("c", 3, "error", error + "Vyhodnoceni tahu neskoncilo ani po 1000000 vlnach!"),
+        game("a", 7, GameEnd::BadMoveLine, error + "Nelze nacist radek s popisem tahu!"),
+        game("c", 3, GameEnd::EndlessCascade,
+             error + "Vyhodnoceni tahu neskoncilo ani po 1000000 vlnach!"),
         // The arena's own error kinds.
-        game("d", 0, "error", judgeHungMessage(std::chrono::seconds(78))),
-        game("d", 1, "error", badRecordMessage("zaznam.txt is a symbolic link")),
-        game("d", 2, "error", auditRejectedMessage("zaznam.txt:2: expected 'a', found 'b'")),
-        game("d", 3, "error", auditRejectedMessage("zaznam.txt:5: expected 'c', found 'd'")),
+        game("d", 0, GameEnd::JudgeKilled, judgeHungMessage(std::chrono::seconds(78))),
+        game("d", 1, GameEnd::BadRecord, badRecordMessage("zaznam.txt is a symbolic link")),
+        game("d", 2, GameEnd::AuditRejected,
+             auditRejectedMessage("zaznam.txt:2: expected 'a', found 'b'")),
+        game("d", 3, GameEnd::AuditRejected,
+             auditRejectedMessage("zaznam.txt:5: expected 'c', found 'd'")),
     };
     const auto standings = rankPlayers(results, std::nullopt);
     ASSERT_EQ(standings.size(), 4u);
@@ -95,8 +101,8 @@ TEST(ArenaReportTest, TableOfSixteenCharacterNamesFitsOneHundredColumns) {
         GameResult result = game("sixteen_chars_ab", 1000 + i);
         result.maxRunMs = 4999;
         results.push_back(result);
-        results.push_back(i < 12 ? game("sixteen_chars_cd", 0, "error", badLine)
-                                 : game("sixteen_chars_cd", 5, "no-valid-move"));
+        results.push_back(i < 12 ? game("sixteen_chars_cd", 0, GameEnd::BadMoveLine, badLine)
+                                 : game("sixteen_chars_cd", 5, GameEnd::NoValidMove));
     }
     std::ostringstream table;
     writeReport(rankPlayers(results, std::nullopt), ReportFormat::Table, table);

@@ -105,7 +105,7 @@ TEST_F(ArenaRunTest, TheSummaryComesFromTheJudgesPipeNotFromItsDirectory) {
             "'\n");
     const auto results = play(judge, 10s);
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].end, "moves");
+    EXPECT_EQ(results[0].kind, record::GameEnd::MovesUsedUp);
     EXPECT_EQ(results[0].points, 9);
     EXPECT_EQ(results[0].moves, 3);
     EXPECT_EQ(results[0].maxRunMs, 17);
@@ -123,7 +123,7 @@ TEST_F(ArenaRunTest, ARecordThatIsALinkScoresNothing) {
                                     " zaznam.txt\nprintf '%s' '" + kSummary + "'\n");
     const auto results = play(judge, 10s);
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].end, "error");
+    EXPECT_EQ(results[0].kind, record::GameEnd::BadRecord);
     EXPECT_EQ(results[0].message, badRecordMessage("zaznam.txt is a symbolic link"));
     EXPECT_EQ(results[0].points, 0);
     EXPECT_EQ(results[0].moves, 0);
@@ -136,7 +136,7 @@ TEST_F(ArenaRunTest, AJudgePastItsBoundIsKilledAndItsGameKeepsItsResult) {
                                     "\necho partial\nwait\n");
     const auto results = play(judge, 300ms);
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].end, "error");
+    EXPECT_EQ(results[0].kind, record::GameEnd::JudgeKilled);
     EXPECT_EQ(results[0].message, judgeHungMessage(300ms));
     EXPECT_EQ(results[0].points, 0);
     EXPECT_EQ(results[0].judgeExit, 128 + SIGTERM);  // asked first, to end its player
@@ -190,8 +190,9 @@ TEST_F(ArenaRunTest, APlayerThatCannotBeRunHasAResultOfItsKindForEachGame) {
     ASSERT_EQ(results.size(), 4u);
     for (const GameResult& result : results) {
         if (result.player == "p") {
-            EXPECT_EQ(formatResultLine(result),
-                      "p," + result.game + ",error," + notRunnableMessage(why) + ",0,0,0,0,0\n");
+            EXPECT_EQ(formatResultLine(result), "p," + result.game + ",error," +
+                                                    notRunnableMessage(why) +
+                                                    ",0,0,0,0,0,not-runnable\n");
         } else {
             EXPECT_EQ(result.points, 9) << result.game;
         }

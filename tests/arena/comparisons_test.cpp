@@ -44,7 +44,8 @@ std::vector<PlayerTally> tallies(
         for (const auto& [game, points] : games) {
             std::string gameName = "g";
             gameName += std::to_string(game);
-            tallyResult(tally, game, GameResult{name, gameName, "moves", "", 1, points});
+            tallyResult(tally, game,
+                        GameResult{name, gameName, record::GameEnd::MovesUsedUp, "", 1, points});
         }
     }
     return result;

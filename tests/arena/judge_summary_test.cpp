@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -28,7 +29,7 @@ std::string summary(const std::string& message, int moves, int points) {
 TEST(JudgeSummaryTest, ClosingSummaries) {
     struct Case {
         std::string output;
-        std::string end;  // "" when no summary is found
+        std::optional<GameEnd> kind;  // none when no summary is found
         std::string message;
         int moves;
         int points;
@@ -36,28 +37,29 @@ TEST(JudgeSummaryTest, ClosingSummaries) {
     const std::string noOutput =
         kError + "Nelze otevrit soubor vystup.txt, zvoleny prikaz ho nevytvoril!";
     const std::vector<Case> cases = {
-        {summary(kUsedUp, 50, 366), "moves", kUsedUp, 50, 366},
-        {summary(kNoMove, 0, 0), "no-valid-move", kNoMove, 0, 0},
-        {summary(noOutput, 2, 6), "error", noOutput, 2, 6},
+        {summary(kUsedUp, 50, 366), GameEnd::MovesUsedUp, kUsedUp, 50, 366},
+        {summary(kNoMove, 0, 0), GameEnd::NoValidMove, kNoMove, 0, 0},
+        {summary(noOutput, 2, 6), GameEnd::MissingOutput, noOutput, 2, 6},
         // The player's own output comes first, even on the summary's first line.
-        {"thinking...\n" + summary(kUsedUp, 1, 3), "moves", kUsedUp, 1, 3},
-        {"no line end" + summary(kNoMove, 4, 12), "no-valid-move", kNoMove, 4, 12},
-        {"Hra byla ukoncena?" + summary(kUsedUp, 1, 3), "moves", kUsedUp, 1, 3},
+        {"thinking...\n" + summary(kUsedUp, 1, 3), GameEnd::MovesUsedUp, kUsedUp, 1, 3},
+        {"no line end" + summary(kNoMove, 4, 12), GameEnd::NoValidMove, kNoMove, 4, 12},
+        {"Hra byla ukoncena?" + summary(kUsedUp, 1, 3), GameEnd::MovesUsedUp, kUsedUp, 1, 3},
         // No summary: cut short, not at the end, or not the judge's.
-        {summary(kUsedUp, 1, 3).substr(0, 60), "", "", 0, 0},
-        {summary(kUsedUp, 1, 3) + "more\n", "", "", 0, 0},
-        {summary("Game over.", 1, 3), "", "", 0, 0},
-        {summary(kUsedUp, 1, 3).substr(0, summary(kUsedUp, 1, 3).size() - 1), "", "", 0, 0},
-        {"", "", "", 0, 0},
+        {summary(kUsedUp, 1, 3).substr(0, 60), std::nullopt, "", 0, 0},
+        {summary(kUsedUp, 1, 3) + "more\n", std::nullopt, "", 0, 0},
+        {summary("Game over.", 1, 3), std::nullopt, "", 0, 0},
+        {summary(kUsedUp, 1, 3).substr(0, summary(kUsedUp, 1, 3).size() - 1), std::nullopt, "", 0,
+         0},
+        {"", std::nullopt, "", 0, 0},
     };
     for (const auto& c : cases) {
         const auto parsed = parseJudgeSummary(c.output);
-        if (c.end.empty()) {
+        if (!c.kind) {
             EXPECT_FALSE(parsed.has_value()) << c.output;
             continue;
         }
         ASSERT_TRUE(parsed.has_value()) << c.output;
-        EXPECT_EQ(parsed->end, c.end);
+        EXPECT_EQ(parsed->kind, *c.kind);
         EXPECT_EQ(parsed->message, c.message);
         EXPECT_EQ(parsed->moves, c.moves);
         EXPECT_EQ(parsed->points, c.points);
@@ -105,24 +107,27 @@ TEST(JudgeSummaryTest, TheArenasOwnErrorKinds) {
 // and a judge that gave no summary at all; never an ending of the player's.
 TEST(JudgeSummaryTest, TheArenasOwnErrorsArePlayedAgain) {
     using namespace std::chrono_literals;
-    const std::vector<std::tuple<std::string, std::string, bool>> cases = {
-        {"error", judgeHungMessage(78s), true},
-        {"error", badRecordMessage("zaznam.txt is a FIFO"), true},
-        {"error", auditRejectedMessage("zaznam.txt:3: expected 'a', found 'b'"), true},
-        {"error", notRunnableMessage("its command was not found (exit status 127)"), true},
-        {"error", "", true},  // the judge lost: no summary came
-        {"error", kError + std::string(texts::kNoOutputFile), false},
-        {"error", kError + std::string(texts::kScoredNothing), false},
-        {"error", kError + "Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: 5013ms!", false},
-        {"error", kError + "arena: the judge did not finish within 1 s", false},
-        {"moves", kUsedUp, false},
-        {"no-valid-move", "", false},
+    const std::vector<std::tuple<GameEnd, std::string, bool>> cases = {
+        {GameEnd::JudgeKilled, judgeHungMessage(78s), true},
+        {GameEnd::BadRecord, badRecordMessage("zaznam.txt is a FIFO"), true},
+        {GameEnd::AuditRejected, auditRejectedMessage("zaznam.txt:3: expected 'a', found 'b'"),
+         true},
+        {GameEnd::NotRunnable, notRunnableMessage("its command was not found (exit status 127)"),
+         true},
+        {GameEnd::OtherError, "", true},  // the judge lost: no summary came
+        {GameEnd::MissingOutput, kError + std::string(texts::kNoOutputFile), false},
+        {GameEnd::ScoredNothing, kError + std::string(texts::kScoredNothing), false},
+        {GameEnd::TimeLimit,
+         kError + "Spusteni zvolenoho prikazu trvalo dele nez 5 vterin: 5013ms!", false},
+        {GameEnd::OtherError, kError + "arena: the judge did not finish within 1 s", false},
+        {GameEnd::MovesUsedUp, kUsedUp, false},
+        {GameEnd::NoValidMove, "", false},
     };
-    for (const auto& [end, message, again] : cases) {
+    for (const auto& [kind, message, again] : cases) {
         GameResult result;
-        result.end = end;
+        result.kind = kind;
         result.message = message;
-        EXPECT_EQ(endedInArenaError(result), again) << end << " " << message;
+        EXPECT_EQ(endedInArenaError(result), again) << record::namesOf(kind).slug << " " << message;
     }
 }
 

@@ -3,17 +3,60 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arena/arena_error.h"
 #include "arena/game_result.h"
+#include "record/endings.h"
 #include "support/scratch_directory.h"
 
 namespace glimmo::arena {
 namespace {
 
 GameResult resultWithMessage(const std::string& game, const std::string& message) {
-    return GameResult{"p", game, "error", message, 3, 9, 12, 345, 0};
+    return GameResult{"p", game, record::GameEnd::OtherError, message, 3, 9, 12, 345, 0};
+}
+
+const std::string kFailure = "Hra byla ukoncena z duvodu chyby: ";
+
+// Lines of a file begun before the kind was kept, and the kind each is read with.
+const std::vector<std::pair<std::string, record::GameEnd>> kLinesWithoutKind = {
+    {"p,g1,moves,Hra byla ukoncena po vycerpani poctu tahu.,50,366,12,345,0\n",
+     record::GameEnd::MovesUsedUp},
+    {"p,g2,no-valid-move,,4,12,12,345,0\n", record::GameEnd::NoValidMove},
+    {"p,g3,error," + kFailure + "Nelze nacist radek s popisem tahu!,1,3,12,345,0\n",
+     record::GameEnd::BadMoveLine},
+    {"p,g4,error,arena: the judge did not finish within 12 s,0,0,0,345,143\n",
+     record::GameEnd::JudgeKilled},
+    {"p,g5,error,arena: the player could not be run: its build failed (exit status 1),"
+     "0,0,0,0,0\n",
+     record::GameEnd::NotRunnable},
+    {"p,g6,error,,0,0,0,345,1\n", record::GameEnd::OtherError},
+};
+
+std::string linesWithoutKind() {
+    std::string lines;
+    for (const auto& [line, kind] : kLinesWithoutKind) {
+        lines += line;
+    }
+    return lines;
+}
+
+std::vector<record::GameEnd> kindsOf(const std::vector<GameResult>& results) {
+    std::vector<record::GameEnd> kinds;
+    for (const GameResult& result : results) {
+        kinds.push_back(result.kind);
+    }
+    return kinds;
+}
+
+std::vector<record::GameEnd> kindsWithoutKind() {
+    std::vector<record::GameEnd> kinds;
+    for (const auto& [line, kind] : kLinesWithoutKind) {
+        kinds.push_back(kind);
+    }
+    return kinds;
 }
 
 TEST(GameResultTest, LinesReadBackAsWritten) {
@@ -39,16 +82,47 @@ TEST(GameResultTest, LinesReadBackAsWritten) {
     EXPECT_EQ(csvField("plain"), "plain");
 }
 
+// Each line tells its kind in its last column, the `end` column agreeing.
+TEST(GameResultTest, LinesCarryTheirKind) {
+    GameResult result = resultWithMessage("g", kFailure + "Nelze nacist radek s popisem tahu!");
+    result.kind = record::GameEnd::BadMoveLine;
+    const std::string line = formatResultLine(result);
+    EXPECT_EQ(line, "p,g,error," + result.message + ",3,9,12,345,0,bad-move-line\n");
+    EXPECT_EQ(formatResultLine(result, ResultsLayout::WithoutKind),
+              "p,g,error," + result.message + ",3,9,12,345,0\n");
+    for (const record::GameEndNames& names : record::kGameEnds) {
+        if (names.end == record::GameEnd::NoMove) {
+            continue;  // the record's alone
+        }
+        result.kind = names.end;
+        const auto read = resultFromRecord(parseCsv(formatResultLine(result)).records.at(0));
+        ASSERT_TRUE(read.has_value()) << names.slug;
+        EXPECT_EQ(read->kind, names.end);
+    }
+}
+
 TEST(GameResultTest, RecordsThatAreNoResult) {
-    const std::vector<std::vector<std::string>> bad = {
-        {"p", "g", "moves", "m", "1", "2", "3", "4"},
-        {"p", "g", "finished", "m", "1", "2", "3", "4", "0"},
-        {"p", "g", "moves", "m", "1x", "2", "3", "4", "0"},
-        {"", "g", "moves", "m", "1", "2", "3", "4", "0"},
-        {"p", "g", "moves", "m", "1", "2", "3", "", "0"},
+    using Fields = std::vector<std::string>;
+    const std::vector<std::pair<ResultsLayout, Fields>> bad = {
+        {ResultsLayout::WithKind, {"p", "g", "moves", "m", "1", "2", "3", "4", "0"}},
+        {ResultsLayout::WithoutKind, {"p", "g", "moves", "m", "1", "2", "3", "4"}},
+        {ResultsLayout::WithoutKind, {"p", "g", "moves", "m", "1", "2", "3", "4", "0", "x"}},
+        {ResultsLayout::WithoutKind, {"p", "g", "finished", "m", "1", "2", "3", "4", "0"}},
+        {ResultsLayout::WithoutKind, {"p", "g", "moves", "m", "1x", "2", "3", "4", "0"}},
+        {ResultsLayout::WithoutKind, {"", "g", "moves", "m", "1", "2", "3", "4", "0"}},
+        {ResultsLayout::WithoutKind, {"p", "g", "moves", "m", "1", "2", "3", "", "0"}},
+        // A kind that is no ending, the record's own, or one the `end` denies.
+        {ResultsLayout::WithKind, {"p", "g", "error", "m", "1", "2", "3", "4", "0", "hung"}},
+        {ResultsLayout::WithKind, {"p", "g", "error", "m", "1", "2", "3", "4", "0", ""}},
+        {ResultsLayout::WithKind, {"p", "g", "error", "m", "1", "2", "3", "4", "0", "no-move"}},
+        {ResultsLayout::WithKind, {"p", "g", "moves", "m", "1", "2", "3", "4", "0", "time-limit"}},
+        {ResultsLayout::WithKind,
+         {"p", "g", "error", "m", "1", "2", "3", "4", "0", "moves-used-up"}},
+        {ResultsLayout::WithKind,
+         {"p", "g", "moves", "m", "1", "2", "3", "4", "0", "no-valid-move"}},
     };
-    for (const auto& fields : bad) {
-        EXPECT_FALSE(resultFromRecord(fields).has_value());
+    for (const auto& [layout, fields] : bad) {
+        EXPECT_FALSE(resultFromRecord(fields, layout).has_value()) << fields.back();
     }
 }
 
@@ -69,7 +143,7 @@ TEST_F(ResultsFileTest, ANewFileGetsItsHeaderAndLinesAppend) {
         opened.file.append(resultWithMessage("g1", "a, b"));
         opened.file.append(resultWithMessage("g2", "c"));
     }
-    EXPECT_EQ(readFile("results.csv"), std::string(kResultsHeader) +
+    EXPECT_EQ(readFile("results.csv"), resultsHeader() +
                                            formatResultLine(resultWithMessage("g1", "a, b")) +
                                            formatResultLine(resultWithMessage("g2", "c")));
     OpenedResults again("results.csv");
@@ -78,8 +152,7 @@ TEST_F(ResultsFileTest, ANewFileGetsItsHeaderAndLinesAppend) {
 }
 
 TEST_F(ResultsFileTest, ATornLastLineIsCutOff) {
-    const std::string whole =
-        std::string(kResultsHeader) + formatResultLine(resultWithMessage("g1", "x"));
+    const std::string whole = resultsHeader() + formatResultLine(resultWithMessage("g1", "x"));
     const std::string torn = formatResultLine(resultWithMessage("g2", "one,\ntwo"));
     // Torn at every place, inside the quotes too.
     for (std::size_t cut = 1; cut < torn.size(); ++cut) {
@@ -92,16 +165,50 @@ TEST_F(ResultsFileTest, ATornLastLineIsCutOff) {
         EXPECT_EQ(readResults("results.csv").size(), 1u);
     }
     // A header torn by a crash at the very start.
-    writeFile("results.csv", std::string(kResultsHeader).substr(0, 10));
+    writeFile("results.csv", resultsHeader().substr(0, 10));
     { OpenedResults opened("results.csv"); }
-    EXPECT_EQ(readFile("results.csv"), kResultsHeader);
+    EXPECT_EQ(readFile("results.csv"), resultsHeader());
+}
+
+// A file begun before the kind was kept: its kinds are told by its lines'
+// messages, and results appended to it, however they ended, go on without the
+// column, so that the file keeps one layout.
+TEST_F(ResultsFileTest, AFileWithoutKindsIsReadAndGoesOnWithoutThem) {
+    const std::string before = resultsHeader(ResultsLayout::WithoutKind) + linesWithoutKind();
+    writeFile("results.csv", before);
+    EXPECT_EQ(kindsOf(readResults("results.csv")), kindsWithoutKind());
+    GameResult added = resultWithMessage("g7", "arena: the record zaznam.txt is a FIFO");
+    added.kind = record::GameEnd::BadRecord;
+    {
+        OpenedResults opened("results.csv");
+        EXPECT_EQ(kindsOf(opened.existing), kindsWithoutKind());
+        opened.file.append(added);
+    }
+    EXPECT_EQ(readFile("results.csv"),
+              before + formatResultLine(added, ResultsLayout::WithoutKind));
+    const std::vector<GameResult> read = readResults("results.csv");
+    ASSERT_EQ(read.size(), kLinesWithoutKind.size() + 1);
+    EXPECT_EQ(read.back().kind, record::GameEnd::BadRecord);
+
+    // Another arena's reading, as the file grows.
+    ResultsCursor cursor;
+    std::vector<GameResult> grown;
+    readNewResults("results.csv", cursor,
+                   [&grown](const GameResult& result) { grown.push_back(result); });
+    EXPECT_EQ(kindsOf(grown), kindsOf(read));
 }
 
 TEST_F(ResultsFileTest, OtherFilesAreRefused) {
     writeFile("results.csv", "name,score\nx,1\n");
     EXPECT_THROW(OpenedResults("results.csv"), ArenaError);
     EXPECT_EQ(readFile("results.csv"), "name,score\nx,1\n");
-    writeFile("results.csv", std::string(kResultsHeader) + "p,g,moves\n");
+    writeFile("results.csv", resultsHeader() + "p,g,moves\n");
+    EXPECT_THROW(readResults("results.csv"), ArenaError);
+    // Lines of one layout under the header of the other.
+    writeFile("results.csv", resultsHeader() + linesWithoutKind());
+    EXPECT_THROW(OpenedResults("results.csv"), ArenaError);
+    writeFile("results.csv", resultsHeader(ResultsLayout::WithoutKind) +
+                                 formatResultLine(resultWithMessage("g1", "x")));
     EXPECT_THROW(readResults("results.csv"), ArenaError);
     EXPECT_THROW(readResults("missing.csv"), ArenaError);
 }
@@ -116,22 +223,22 @@ TEST_F(ResultsFileTest, NewResultsOfAGrowingFileAreReadOnce) {
         ResultsCursor cursor;
         std::vector<std::string> games;
         const auto collect = [&games](const GameResult& result) { games.push_back(result.game); };
-        writeFile("results.csv", std::string(kResultsHeader).substr(0, 10));
+        writeFile("results.csv", resultsHeader().substr(0, 10));
         readNewResults("results.csv", cursor, collect);
         EXPECT_EQ(cursor.offset, 0u) << cut;
-        writeFile("results.csv", kResultsHeader + first + torn.substr(0, cut));
+        writeFile("results.csv", resultsHeader() + first + torn.substr(0, cut));
         readNewResults("results.csv", cursor, collect);
         EXPECT_EQ(games, std::vector<std::string>{"g1"}) << cut;
-        EXPECT_EQ(cursor.offset, std::string(kResultsHeader).size() + first.size()) << cut;
-        writeFile("results.csv", kResultsHeader + first + torn + third);
+        EXPECT_EQ(cursor.offset, resultsHeader().size() + first.size()) << cut;
+        writeFile("results.csv", resultsHeader() + first + torn + third);
         readNewResults("results.csv", cursor, collect);
         readNewResults("results.csv", cursor, collect);
         EXPECT_EQ(games, (std::vector<std::string>{"g1", "g2", "g3"})) << cut;
         EXPECT_EQ(cursor.lines, 4u) << cut;
     }
     // A bad line after the first reading is named by its line number.
-    writeFile("results.csv", kResultsHeader + first + "p,g,moves\n");
-    ResultsCursor cursor{std::string(kResultsHeader).size() + first.size(), 2};
+    writeFile("results.csv", resultsHeader() + first + "p,g,moves\n");
+    ResultsCursor cursor{resultsHeader().size() + first.size(), 2};
     try {
         readNewResults("results.csv", cursor, [](const GameResult&) {});
         FAIL() << "a bad line was taken";

@@ -150,8 +150,8 @@ ArenaPlan planOf(const std::vector<std::string>& players, const std::vector<std:
 }
 
 GameResult resultOf(const std::string& player, const std::string& game, std::int32_t points,
-                    const std::string& end = "moves") {
-    return GameResult{player, game, end, "", 10, points, 3, 4, 0};
+                    record::GameEnd kind = record::GameEnd::MovesUsedUp) {
+    return GameResult{player, game, kind, "", 10, points, 3, 4, 0};
 }
 
 class ArenaDirectoryTest : public ScratchDirectoryTest {
@@ -159,7 +159,7 @@ protected:
     void writeArena(const std::string& directory, const ArenaPlan& plan,
                     const std::vector<GameResult>& results) {
         prepareArenaDirectory(plan, directory);
-        std::string text = kResultsHeader;
+        std::string text = resultsHeader();
         for (const auto& result : results) {
             text += formatResultLine(result);
         }
@@ -223,9 +223,10 @@ TEST(FinishedPairsTest, OnlyTheShardsPairsAreFinished) {
     const ArenaPlan plan = planOf({"p", "q", "r"}, {"a", "b"}, Shard{1, 2});
     // Positions: a/p 0, a/q 1, a/r 2, b/p 3, b/q 4, b/r 5; shard 1 has 1, 3, 5.
     FinishedPairs finished(plan);
-    finished.add(resultOf("q", "a", 1, "error"));
+    finished.add(resultOf("q", "a", 1, record::GameEnd::OtherError));
     finished.add(resultOf("r", "b", 1));
-    finished.add(resultOf("r", "b", 1, "error"));  // played again: the later stands
+    finished.add(
+        resultOf("r", "b", 1, record::GameEnd::OtherError));  // played again: the later stands
     EXPECT_FALSE(finished.firstStranger().has_value());
     finished.add(resultOf("p", "a", 1));  // another shard's
     finished.add(resultOf("s", "a", 1));  // no such player
@@ -246,12 +247,12 @@ TEST(FinishedPairsTest, TheLastResultStandsAndARerunForgetsTheEarlierOnes) {
     ArenaPlan plan = planOf({"p", "q"}, {"a", "b"});
     plan.players[1].rerunFromRow = 3;
     FinishedPairs finished(plan);
-    GameResult hung = resultOf("p", "a", 0, "error");
+    GameResult hung = resultOf("p", "a", 0, record::GameEnd::JudgeKilled);
     hung.message = judgeHungMessage(std::chrono::seconds(78));
     EXPECT_TRUE(finished.add(hung));                    // row 0
     EXPECT_FALSE(finished.add(resultOf("q", "a", 5)));  // row 1, before q's rerun
     EXPECT_TRUE(finished.add(resultOf("p", "b", 3)));   // row 2
-    GameResult judged = resultOf("q", "b", 0, "error");
+    GameResult judged = resultOf("q", "b", 0, record::GameEnd::OtherError);
     judged.message = std::string(texts::kFailureEndPrefix) + std::string(texts::kNoOutputFile);
     EXPECT_TRUE(finished.add(judged));    // row 3
     const auto pairs = shardPairs(plan);  // a/p, a/q, b/p, b/q
@@ -269,8 +270,9 @@ TEST(FinishedPairsTest, TheLastResultStandsAndARerunForgetsTheEarlierOnes) {
 TEST_F(ResultsLoadingTest, OfAGamePlayedAgainTheLastResultStands) {
     const ArenaPlan plan = planOf({"p", "q"}, {"a", "b"});
     writeArena("again", plan,
-               {resultOf("p", "a", 1, "error"), resultOf("q", "a", 4), resultOf("p", "a", 7),
-                resultOf("p", "b", 2), resultOf("p", "a", 3), resultOf("q", "b", 8)});
+               {resultOf("p", "a", 1, record::GameEnd::OtherError), resultOf("q", "a", 4),
+                resultOf("p", "a", 7), resultOf("p", "b", 2), resultOf("p", "a", 3),
+                resultOf("q", "b", 8)});
     for (const bool keep : {false, true}) {
         const ArenaResults loaded = loadArenaResults({"again"}, keep);
         EXPECT_EQ(loaded.resultCount, 4u);
@@ -354,23 +356,23 @@ TEST_F(ResumeTest, OnlyGamesWithoutAResultArePlayed) {
 TEST_F(ResumeTest, ResultsOfAnotherArenaAreRefusedAfterTheWholeFileIsChecked) {
     const ArenaPlan plan = planOf({"p"}, {"a", "b"});
     const std::vector<std::tuple<std::string, std::string>> cases = {
-        {"p,x,moves,,1,1,1,1,0\n",
+        {"p,x,moves,,1,1,1,1,0,moves-used-up\n",
          "results.csv of arena holds game x of player p, which is not part of this arena"},
-        {"p,x,moves,,1,1,1,1,0\nq,a,moves,,1,1,1,1,0\n",
+        {"p,x,moves,,1,1,1,1,0,moves-used-up\nq,a,moves,,1,1,1,1,0,moves-used-up\n",
          "results.csv of arena holds game x of player p, which is not part of this arena"},
-        {"p,x,moves,,1,1,1,1,0\np,a,moves,1,1,1,1,0\n",
+        {"p,x,moves,,1,1,1,1,0,moves-used-up\np,a,moves,1,1,1,1,0,moves-used-up\n",
          "arena/results.csv: line 3 is not a game result"},
     };
     for (const auto& [lines, message] : cases) {
         writeArena("arena", plan, {});
-        writeFile("arena/results.csv", kResultsHeader + lines);
+        writeFile("arena/results.csv", resultsHeader() + lines);
         try {
             resume(plan, "arena");
             ADD_FAILURE() << message;
         } catch (const ArenaError& error) {
             EXPECT_EQ(error.what(), message);
         }
-        EXPECT_EQ(readFile("arena/results.csv"), kResultsHeader + lines);
+        EXPECT_EQ(readFile("arena/results.csv"), resultsHeader() + lines);
     }
 }
 

@@ -102,7 +102,7 @@ TEST(KeptOutputTest, TheSummaryIsFoundInTheKeptTailOfALongOutput) {
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ(parsed->moves, 7);
     EXPECT_EQ(parsed->points, 21);
-    EXPECT_EQ(parsed->end, "moves");
+    EXPECT_EQ(parsed->kind, record::GameEnd::MovesUsedUp);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ GameResult resultOf(const std::string& player, std::size_t game, std::int32_t po
     GameResult result;
     result.player = player;
     result.game = "g" + std::to_string(game);
-    result.end = "moves";
+    result.kind = record::GameEnd::MovesUsedUp;
     result.points = points;
     return result;
 }

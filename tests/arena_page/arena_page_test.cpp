@@ -44,7 +44,7 @@ protected:
             {arena::parsePlayer("a=true"), arena::parsePlayer("b=true")}, kMoves, arena::Shard{});
         fs::create_directory("arena");
         writeFile("arena/arena.json", arena::planToJson(plan));
-        std::string results = arena::kResultsHeader;
+        std::string results = arena::resultsHeader();
         for (const auto& player : plan.players) {
             for (const auto& game : plan.games) {
                 const fs::path run = fs::path("arena/runs") / player.name / game.name;
@@ -60,9 +60,10 @@ protected:
                     failing ? std::vector{test_support::ScriptedTurn{}, badLine}
                             : std::vector<test_support::ScriptedTurn>{});
                 fs::current_path(back);
-                results +=
-                    arena::formatResultLine({player.name, game.name, failing ? "error" : "moves",
-                                             end.endMessage, end.movesPlayed, end.points, 7, 9, 0});
+                results += arena::formatResultLine(
+                    {player.name, game.name,
+                     failing ? record::GameEnd::BadMoveLine : record::GameEnd::MovesUsedUp,
+                     end.endMessage, end.movesPlayed, end.points, 7, 9, 0});
             }
         }
         fs::remove("arena/runs/b/four_colours/zaznam.txt");

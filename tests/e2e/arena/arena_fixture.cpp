@@ -146,9 +146,11 @@ std::string ArenaTest::gamesDirectory(const std::vector<std::string>& files) con
 
 namespace {
 
-// The line without max_run_ms and wall_ms, the two fields before the last.
+// The line without max_run_ms and wall_ms, the two fields before judge_exit
+// and kind.
 std::string withoutTimes(const std::string& line) {
-    const auto exitComma = line.rfind(',');
+    const auto kindComma = line.rfind(',');
+    const auto exitComma = line.rfind(',', kindComma - 1);
     const auto wallComma = line.rfind(',', exitComma - 1);
     const auto runComma = line.rfind(',', wallComma - 1);
     return line.substr(0, runComma) + line.substr(exitComma);

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/arena/arena_fixture.h"
@@ -42,6 +44,28 @@ const std::vector<std::string> kGames =
         : std::vector<std::string>{"alternating.txt", "endless_cascade.txt", "example.txt"};
 constexpr const char* kMoves = "5";
 
+// The kind of ending that the judge's end message tells, by a piece of the
+// message: the endings these players reach.
+std::string expectedKind(const SummaryFields& fields) {
+    if (fields.end != "error") {
+        return fields.end == "moves" ? "moves-used-up" : "no-valid-move";
+    }
+    const std::pair<std::string, std::string> kinds[] = {
+        {"trvalo dele nez", "time-limit"},
+        {"vystup.txt, zvoleny prikaz ho nevytvoril", "missing-output"},
+        {"adek s popisem tahu", "bad-move-line"},
+        {"Popis tahu obsahuje neplatnou", "bad-move-line"},
+        {"nevytvori zadnou", "scored-nothing"},
+        {"neskoncilo ani po", "endless-cascade"},
+    };
+    for (const auto& [piece, kind] : kinds) {
+        if (fields.message.find(piece) != std::string::npos) {
+            return kind;
+        }
+    }
+    return "other-error";
+}
+
 // What the judge's closing summary says, as a result line without the times.
 std::string expectedLine(const std::string& player, const std::string& game,
                          const std::string& output) {
@@ -49,7 +73,7 @@ std::string expectedLine(const std::string& player, const std::string& game,
     const std::string quoted =
         fields.message.find(',') != std::string::npos ? '"' + fields.message + '"' : fields.message;
     return player + "," + game + "," + fields.end + "," + quoted + "," + fields.moves + "," +
-           fields.points + ",0";
+           fields.points + ",0," + expectedKind(fields);
 }
 
 // The result lines with the time of a run over the limit written as #.
@@ -88,7 +112,22 @@ std::string reportValue(const std::string& csv, const std::string& player,
     return "<none>";
 }
 
-using ArenaResultsTest = ArenaTest;
+class ArenaResultsTest : public ArenaTest {
+protected:
+    // An arena of two players on three games of four moves.
+    std::vector<std::string> twoPlayersOnThreeGames() const {
+        const std::string games = gamesDirectory({"example.txt", "long.txt", "cascade.txt"});
+        return {"--games",
+                games,
+                "--moves",
+                "4",
+                "--quiet",
+                "--player",
+                "first=" + firstScoringPlayer(),
+                "--player",
+                "greedy=" + greedyPlayer()};
+    }
+};
 
 TEST_F(ArenaResultsTest, ResultsEqualTheJudgeRunByHandForEveryWayAGameEnds) {
     const std::string games = gamesDirectory(kGames);
@@ -177,7 +216,7 @@ TEST_F(ArenaResultsTest, ResultsEqualTheJudgeRunByHandForEveryWayAGameEnds) {
         fields.push_back(results.substr(at, cut - at));
         at = cut + 1;
     }
-    ASSERT_EQ(fields.size(), 9u) << results.substr(row, rowEnd - row);
+    ASSERT_EQ(fields.size(), 10u) << results.substr(row, rowEnd - row);
     fields[6] = "4999";
     std::string forged;
     for (const std::string& field : fields) {
@@ -194,16 +233,7 @@ TEST_F(ArenaResultsTest, ResultsEqualTheJudgeRunByHandForEveryWayAGameEnds) {
 }
 
 TEST_F(ArenaResultsTest, ResumeRunsOnlyGamesWithoutAResultAndDropsATornLine) {
-    const std::string games = gamesDirectory({"example.txt", "long.txt", "cascade.txt"});
-    const std::vector<std::string> arguments = {"--games",
-                                                games,
-                                                "--moves",
-                                                "4",
-                                                "--quiet",
-                                                "--player",
-                                                "first=" + firstScoringPlayer(),
-                                                "--player",
-                                                "greedy=" + greedyPlayer()};
+    const std::vector<std::string> arguments = twoPlayersOnThreeGames();
     ASSERT_EQ(arena(arguments).exitStatus, 0);
     const auto whole = resultsWithoutTimes(root() + "/arena-out");
     ASSERT_EQ(whole.size(), 6u);
@@ -244,17 +274,55 @@ TEST_F(ArenaResultsTest, ResumeRunsOnlyGamesWithoutAResultAndDropsATornLine) {
     EXPECT_EQ(resultsWithoutTimes(root() + "/arena-out"), whole);
 }
 
+// An arena whose results.csv was begun before the kind column: a resume reads
+// it, appends its games without the column, and reports them as before.
+TEST_F(ArenaResultsTest, AnArenaBegunWithoutTheKindColumnGoesOnWithoutIt) {
+    const std::vector<std::string> arguments = twoPlayersOnThreeGames();
+    ASSERT_EQ(arena(arguments).exitStatus, 0);
+    // The report's csv without its column of longest runs, which the runs' times tell.
+    const auto report = [this] {
+        std::istringstream lines(glimmo({"arena", "report", "arena-out", "--format", "csv"}).out);
+        std::string shown;
+        std::size_t skipped = std::string::npos;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::size_t i = 0;
+            for (std::string field; std::getline(fields, field, ','); ++i) {
+                skipped = field == "max_run_ms" ? i : skipped;
+                shown += i == skipped ? "" : field + ",";
+            }
+            shown += "\n";
+        }
+        return shown;
+    };
+    const std::string before = report();
+    // Each line without its last field, the last two lines lost.
+    std::istringstream lines(readFile(root() + "/arena-out/results.csv"));
+    std::vector<std::string> older;
+    for (std::string line; std::getline(lines, line);) {
+        older.push_back(line.substr(0, line.rfind(',')) + "\n");
+    }
+    ASSERT_EQ(older.size(), 7u);
+    std::string kept;
+    for (std::size_t i = 0; i + 2 < older.size(); ++i) {
+        kept += older[i];
+    }
+    writeFile(root() + "/arena-out/results.csv", kept);
+
+    ASSERT_EQ(arena(arguments).exitStatus, 0);
+    const std::string resumed = readFile(root() + "/arena-out/results.csv");
+    EXPECT_EQ(resumed.substr(0, kept.size()), kept);
+    std::istringstream added(resumed.substr(kept.size()));
+    std::size_t count = 0;
+    for (std::string line; std::getline(added, line); ++count) {
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 8) << line;
+    }
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(report(), before);
+}
+
 TEST_F(ArenaResultsTest, ShardsTogetherAreTheWholeArena) {
-    const std::string games = gamesDirectory({"example.txt", "long.txt", "cascade.txt"});
-    const std::vector<std::string> arguments = {"--games",
-                                                games,
-                                                "--moves",
-                                                "4",
-                                                "--quiet",
-                                                "--player",
-                                                "first=" + firstScoringPlayer(),
-                                                "--player",
-                                                "greedy=" + greedyPlayer()};
+    const std::vector<std::string> arguments = twoPlayersOnThreeGames();
     auto withOut = [&](const std::string& out, const std::string& shard) {
         auto all = arguments;
         all.insert(all.end(), {"--out", out});
