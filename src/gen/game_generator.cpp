@@ -1,5 +1,10 @@
 #include "gen/game_generator.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "rules/valid_move.h"
@@ -7,7 +12,44 @@
 namespace glimmo::gen {
 namespace {
 
-bool isPlayable(const Board& board) { return !hasTriple(board) && hasValidMove(board); }
+using Cells = std::array<Colour, kCellCount>;
+
+// Bytes of x that are 0 become 0x80, the others 0.
+constexpr std::uint64_t zeroBytes(std::uint64_t x) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FU;
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// hasTriple for colours 1 to 6, on whole rows at a time: each row is one 64-bit
+// word, the cell of column c its byte c.
+bool holdsTriple(const Cells& cells) {
+    static_assert(std::endian::native == std::endian::little,
+                  "a row is read as one little-endian 64-bit word");
+    constexpr std::uint64_t kWindowStarts = 0x0000808080808080U;  // columns 1 to 6
+    std::array<std::uint64_t, kBoardSize> rows;
+    std::memcpy(rows.data(), cells.data(), sizeof rows);
+    std::uint64_t found = 0;
+    for (int r = 0; r < kBoardSize; ++r) {
+        const std::uint64_t row = rows[r];
+        found |= zeroBytes(row ^ (row >> 8)) & zeroBytes(row ^ (row >> 16)) & kWindowStarts;
+    }
+    for (int r = 0; r + 2 < kBoardSize; ++r)
+        found |= zeroBytes(rows[r] ^ rows[r + 1]) & zeroBytes(rows[r] ^ rows[r + 2]);
+    return found != 0;
+}
+
+// The raw values of colours that are not looked at.
+void skipColours(Xoshiro256StarStar& random, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        acceptedRaw(random, kColourCount);
+}
+
+Board boardOf(const Cells& cells) {
+    Board board;
+    for (int cell = 0; cell < kCellCount; ++cell)
+        board.set(cell / kBoardSize, cell % kBoardSize, cells[cell]);
+    return board;
+}
 
 void checkRefillLength(const RefillLength& length) {
     if (length.minimum < kMinRefillLength || length.maximum > kMaxRefillLength)
@@ -42,37 +84,67 @@ GameGenerator::GameGenerator(std::uint64_t seed, RefillLength length)
     checkRefillLength(length);
 }
 
+GameGenerator::GameGenerator(const Xoshiro256StarStar::State& state, RefillLength length)
+    : random_(state), length_(length) {
+    checkRefillLength(length);
+    if (std::all_of(state.begin(), state.end(), [](std::uint64_t word) { return word == 0; }))
+        throw std::invalid_argument("a generator's state words must not all be 0");
+}
+
 GeneratedGame GameGenerator::next() {
     GeneratedGame game;
-    game.board = drawBoard();
-    for (RefillColumn& column : game.refill)
-        drawRefillColumn(column);
+    game.board = nextBoard();
+    nextRefill(game.refill, std::numeric_limits<std::size_t>::max());
     return game;
 }
 
-// 64 colours row by row, top row first, each row left to right; a board with a
-// triple or without a scoring exchange is dropped whole and drawn again, so
+// 64 colours row by row, top row first, each row left to right. A board with
+// a triple or without a scoring exchange is dropped whole and drawn again, so
 // every playable board is equally likely.
-Board GameGenerator::drawBoard() {
-    Board board;
-    do {
-        for (int row = 0; row < kBoardSize; ++row)
-            for (int column = 0; column < kBoardSize; ++column)
-                board.set(row, column, drawColour(random_));
-    } while (!isPlayable(board));
-    return board;
+Board GameGenerator::nextBoard() {
+    // A local copy of the stream, which the colours written byte by byte cannot
+    // alias: it stays in registers.
+    Xoshiro256StarStar random = random_;
+    Cells cells;
+    for (;;) {
+        for (Colour& colour : cells)
+            colour = drawColour(random);
+        if (holdsTriple(cells))
+            continue;
+        const Board board = boardOf(cells);
+        if (hasValidMove(board)) {
+            random_ = random;
+            return board;
+        }
+    }
 }
 
-// The line's length (drawn only when the lengths form a range), then its colours.
-void GameGenerator::drawRefillColumn(RefillColumn& column) {
-    std::uint32_t length = length_.minimum;
-    if (length_.maximum > length_.minimum)
-        length += static_cast<std::uint32_t>(
-            drawBelow(random_, std::uint64_t{length_.maximum - length_.minimum} + 1));
-    column.sequence.resize(length);
-    for (Colour& colour : column.sequence)
-        colour = drawColour(random_);
-    column.cursor = 0;
+// Each line's length (drawn only when the lengths form a range), then its colours.
+void GameGenerator::nextRefill(RefillColumns& refill, std::size_t kept) {
+    Xoshiro256StarStar random = random_;  // in registers, as in nextBoard()
+    for (RefillColumn& column : refill) {
+        const std::uint32_t length = drawLineLength(random);
+        column.sequence.resize(std::min<std::size_t>(length, kept));
+        for (Colour& colour : column.sequence)
+            colour = drawColour(random);
+        skipColours(random, length - column.sequence.size());
+        column.cursor = 0;
+    }
+    random_ = random;
+}
+
+void GameGenerator::skipRefill() {
+    Xoshiro256StarStar random = random_;
+    for (int column = 0; column < kBoardSize; ++column)
+        skipColours(random, drawLineLength(random));
+    random_ = random;
+}
+
+std::uint32_t GameGenerator::drawLineLength(Xoshiro256StarStar& random) const {
+    if (length_.maximum == length_.minimum)
+        return length_.minimum;
+    return length_.minimum + static_cast<std::uint32_t>(drawBelow(
+                                 random, std::uint64_t{length_.maximum - length_.minimum} + 1));
 }
 
 std::string describeGame(const GeneratedGame& game, LineEnd lineEnd) {
