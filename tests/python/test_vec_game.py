@@ -4,21 +4,13 @@ move cap, and bad actions or arguments refused before any game moves."""
 
 import random
 import re
-import subprocess
 import threading
 
 import numpy as np
 import pytest
 
 import glimmo
-
-
-def game_set(glimmo_cli, tmp_path, seed, count, length="256"):
-    """The games of `glimmo gen --seed SEED --count COUNT`, loaded."""
-    out = tmp_path / f"set-{seed}"
-    subprocess.run([glimmo_cli, "gen", "--seed", str(seed), "--count", str(count), "--refill-length",
-                    length, "--out", str(out)], check=True, capture_output=True)
-    return [glimmo.Game.load(str(out / f"game-{seed}-{k}.txt")) for k in range(1, count + 1)]
+from conftest import game_set
 
 
 def choose_actions(mirrors, rng):
