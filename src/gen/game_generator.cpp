@@ -20,28 +20,59 @@ constexpr std::uint64_t zeroBytes(std::uint64_t x) {
     return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
-// hasTriple for colours 1 to 6, on whole rows at a time: each row is one 64-bit
-// word, the cell of column c its byte c.
-bool holdsTriple(const Cells& cells) {
-    static_assert(std::endian::native == std::endian::little,
-                  "a row is read as one little-endian 64-bit word");
+// Rows as 64-bit words, the cell of column c in byte c, colours 1 to 6: a row
+// that holds a triple, and three rows one above the other that hold one in a
+// column, have a 0x80 byte at the triple's first cell.
+std::uint64_t rowTriples(std::uint64_t row) {
     constexpr std::uint64_t kWindowStarts = 0x0000808080808080U;  // columns 1 to 6
-    std::array<std::uint64_t, kBoardSize> rows;
-    std::memcpy(rows.data(), cells.data(), sizeof rows);
-    std::uint64_t found = 0;
-    for (int r = 0; r < kBoardSize; ++r) {
-        const std::uint64_t row = rows[r];
-        found |= zeroBytes(row ^ (row >> 8)) & zeroBytes(row ^ (row >> 16)) & kWindowStarts;
-    }
-    for (int r = 0; r + 2 < kBoardSize; ++r)
-        found |= zeroBytes(rows[r] ^ rows[r + 1]) & zeroBytes(rows[r] ^ rows[r + 2]);
-    return found != 0;
+    return zeroBytes(row ^ (row >> 8)) & zeroBytes(row ^ (row >> 16)) & kWindowStarts;
 }
 
-// The raw values of colours that are not looked at.
+std::uint64_t columnTriples(std::uint64_t top, std::uint64_t middle, std::uint64_t bottom) {
+    return zeroBytes(top ^ middle) & zeroBytes(top ^ bottom);
+}
+
+// The raw values of colours that are not looked at. They are taken eight at a
+// time, keeping only the largest, which tells whether drawColour would have
+// drawn one of them again; only then are the eight taken again one by one.
 void skipColours(Xoshiro256StarStar& random, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
+    constexpr std::size_t kGroup = 8;
+    const std::uint64_t limit = std::uint64_t{0} - (std::uint64_t{0} - kColourCount) % kColourCount;
+    for (; count >= kGroup; count -= kGroup) {
+        const Xoshiro256StarStar start = random;
+        std::uint64_t largest = 0;
+        for (std::size_t i = 0; i < kGroup; ++i)
+            largest = std::max(largest, random.next());
+        if (largest >= limit) {
+            random = start;
+            for (std::size_t i = 0; i < kGroup; ++i)
+                acceptedRaw(random, kColourCount);
+        }
+    }
+    for (; count > 0; --count)
         acceptedRaw(random, kColourCount);
+}
+
+// Draws a board's 64 colours row by row, top row first, each row left to right,
+// and tells whether they hold no triple. Once a row completes a triple, the
+// board is lost: its remaining colours are drawn without being looked at.
+bool drawTripleFreeCells(Xoshiro256StarStar& random, Cells& cells) {
+    static_assert(std::endian::native == std::endian::little,
+                  "a row is read as one little-endian 64-bit word");
+    std::array<std::uint64_t, kBoardSize> rows{};
+    for (int r = 0; r < kBoardSize; ++r) {
+        Colour* row = cells.data() + r * kBoardSize;
+        for (int c = 0; c < kBoardSize; ++c)
+            row[c] = drawColour(random);
+        std::memcpy(&rows[r], row, sizeof rows[r]);
+        const std::uint64_t triples =
+            rowTriples(rows[r]) | (r >= 2 ? columnTriples(rows[r - 2], rows[r - 1], rows[r]) : 0);
+        if (triples != 0) {
+            skipColours(random, static_cast<std::size_t>((kBoardSize - 1 - r) * kBoardSize));
+            return false;
+        }
+    }
+    return true;
 }
 
 Board boardOf(const Cells& cells) {
@@ -107,9 +138,7 @@ Board GameGenerator::nextBoard() {
     Xoshiro256StarStar random = random_;
     Cells cells;
     for (;;) {
-        for (Colour& colour : cells)
-            colour = drawColour(random);
-        if (holdsTriple(cells))
+        if (!drawTripleFreeCells(random, cells))
             continue;
         const Board board = boardOf(cells);
         if (hasValidMove(board)) {

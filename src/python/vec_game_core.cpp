@@ -118,17 +118,17 @@ void VecGameCore::step(const std::vector<Move>& moves, const StepOutput& out) {
 
 void VecGameCore::playStep(std::size_t game, const Move& move, const StepOutput& out) {
     GameSlot& slot = slots_[game];
-    if (slot.undrawnLines) {
-        Board board = slot.position.board();
-        // Between moves the board holds no triple: a move scores, and deals
-        // stones, exactly when it makes one.
-        if (exchangeMakesTriple(board, move))
-            drawLinesOf(slot);
-    }
+    // Between moves the board holds no triple: a move scores, and deals stones,
+    // exactly when it makes one. A move that does not changes nothing.
+    Board exchanged = slot.position.board();
+    const bool scores = exchangeMakesTriple(exchanged, move);
+    if (scores && slot.undrawnLines)
+        drawLinesOf(slot);
     std::int32_t points = 0;
     bool endless = false;
     try {
-        points = slot.position.play(move);
+        if (scores)
+            points = slot.position.play(move);
     } catch (const RuntimeException&) {
         endless = true;
     }
