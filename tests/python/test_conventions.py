@@ -80,7 +80,8 @@ def test_each_autoreset_mode_steps_as_the_plain_model(glimmo_cli, tmp_path, mode
     again, info_again = vec.reset(seed=seed)
     assert observations.tolist() == again.tolist() == model.boards()
     assert info.keys() == info_again.keys() == {"action_mask", "_action_mask"}
-    assert (info["action_mask"] == info_again["action_mask"]).all() and info["_action_mask"].all()
+    assert info["action_mask"].dtype == np.int8 and info["_action_mask"].all()
+    assert (info["action_mask"] == info_again["action_mask"]).all()
     assert vec.observation_space.contains(observations)
     rng = random.Random(mode)
     ended_in_total = 0
@@ -130,6 +131,8 @@ def test_each_autoreset_mode_steps_as_the_plain_model(glimmo_cli, tmp_path, mode
             observations, info = vec.reset(options={"reset_mask": ended})
             assert observations.tolist() == model.boards()
             assert info["_action_mask"].tolist() == ended.tolist()
+            assert all((info["action_mask"][i] == mask_of(b)).all()
+                       for i, b in enumerate(observations))
             ended[:] = False
     assert ended_in_total > 20
 

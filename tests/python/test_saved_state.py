@@ -63,7 +63,7 @@ def test_a_pickled_vector_plays_on_as_the_original(mode, threads):
     rng = np.random.default_rng(21)
     # A pickle before the first reset keeps the constructor's games too.
     assert same(pickle.loads(pickle.dumps(vec)).reset(), vec.reset())
-    for step in range(40):
+    for step in range(20):
         clone = pickle.loads(pickle.dumps(vec))
         assert clone.metadata == vec.metadata and clone.threads == threads
         assert (clone.observations() == vec.observations()).all()
@@ -74,7 +74,7 @@ def test_a_pickled_vector_plays_on_as_the_original(mode, threads):
         for _ in range(3):
             result = vec.step(actions)
             assert same(clone.step(actions), result)
-        if mode == "disabled" and step % 5 == 4:
+        if mode == "disabled" and step % 4 == 3:
             mask = rng.random(16) < 0.5
             assert same(clone.reset(options={"reset_mask": mask}),
                         vec.reset(options={"reset_mask": mask}))

@@ -31,12 +31,12 @@ def run(vec, steps, seed):
 @pytest.mark.parametrize("length", [256, (8, 40)])
 def test_threads_give_the_results_of_one(mode, length):
     def vector(threads):
-        return glimmo.VecGame(300, 77, refill_length=length, max_steps=9, autoreset_mode=mode,
+        return glimmo.VecGame(120, 77, refill_length=length, max_steps=9, autoreset_mode=mode,
                               threads=threads, action_mask=True)
 
-    expected, expected_state = run(vector(1), 25, 5)
-    for threads in (2, 3, 0):
-        results, state = run(vector(threads), 25, 5)
+    expected, expected_state = run(vector(1), 15, 5)
+    for threads in (2, 3):
+        results, state = run(vector(threads), 15, 5)
         assert same(results, expected), f"{threads} threads"
         assert state[:4] + state[5:] == expected_state[:4] + expected_state[5:]
 

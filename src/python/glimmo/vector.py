@@ -138,7 +138,7 @@ class VecGame:
         info = {}
         if self._action_mask:
             started = np.ones(self.num_envs, dtype=bool) if mask is None else mask.astype(bool)
-            _with_mask(info, "action_mask", self.valid_move_mask(), started)
+            _with_mask(info, "action_mask", self.valid_move_mask(np.int8), started)
         return boards, info
 
     def step(self, actions):
