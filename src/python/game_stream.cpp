@@ -13,15 +13,21 @@ std::optional<gen::XoshiroLeap> lineLeap(const gen::RefillLength& length) {
     return gen::XoshiroLeap(std::uint64_t{length.minimum} * kBoardSize);
 }
 
+// One game of a parallel draw, on cache lines of its own: the thread that
+// searched its board and the one that checks its lines each write it once.
+struct alignas(64) DrawnGame {
+    NewGame game;
+    StreamState end;      // where the stream stands after the game's lines
+    bool landed = false;  // whether the leap over the lines landed there
+};
+
 // What the threads of one parallel draw share.
 struct Batch {
-    explicit Batch(std::size_t count) : games(count), ends(count), landed(count) {}
+    explicit Batch(std::size_t count) : games(count) {}
 
-    std::vector<NewGame> games;
-    std::vector<StreamState> ends;         // where the stream stands after game j's lines
-    std::vector<unsigned char> landed;     // whether the leap over game j's lines landed there
-    std::atomic<std::size_t> searched{0};  // boards found so far, in order
-    std::atomic<std::size_t> claimed{0};   // games taken by a thread to check
+    std::vector<DrawnGame> games;
+    alignas(64) std::atomic<std::size_t> searched{0};  // boards found so far, in order
+    alignas(64) std::atomic<std::size_t> claimed{0};   // games taken by a thread to check
 };
 
 }  // namespace
@@ -57,11 +63,11 @@ void GameStream::nextInParallel(std::size_t count, WorkerPool& pool,
     const auto search = [&] {
         gen::GameGenerator boards = generator_;
         for (std::size_t j = 0; j < count; ++j) {
-            NewGame& game = batch.games[j];
-            game.board = boards.nextBoard();
-            game.linesStart = boards.state();
-            batch.ends[j] = leap_->apply(game.linesStart);
-            boards = gen::GameGenerator(batch.ends[j], length);
+            DrawnGame& drawn = batch.games[j];
+            drawn.game.board = boards.nextBoard();
+            drawn.game.linesStart = boards.state();
+            drawn.end = leap_->apply(drawn.game.linesStart);
+            boards = gen::GameGenerator(drawn.end, length);
             batch.searched.store(j + 1, std::memory_order_release);
         }
     };
@@ -72,11 +78,12 @@ void GameStream::nextInParallel(std::size_t count, WorkerPool& pool,
                 return;
             while (batch.searched.load(std::memory_order_acquire) <= j)
                 std::this_thread::yield();
-            gen::GameGenerator lines(batch.games[j].linesStart, length);
+            DrawnGame& drawn = batch.games[j];
+            gen::GameGenerator lines(drawn.game.linesStart, length);
             lines.skipRefill();
-            batch.landed[j] = lines.state() == batch.ends[j];
-            batch.ends[j] = lines.state();
-            place(j, batch.games[j]);
+            drawn.landed = lines.state() == drawn.end;
+            drawn.end = lines.state();
+            place(j, drawn.game);
         }
     };
     pool.run([&](unsigned worker) {
@@ -87,14 +94,14 @@ void GameStream::nextInParallel(std::size_t count, WorkerPool& pool,
     // After a missed leap, the games that follow are drawn again from where the
     // stream really stood.
     for (std::size_t j = 0; j < count; ++j) {
-        if (batch.landed[j])
+        if (batch.games[j].landed)
             continue;
-        generator_ = gen::GameGenerator(batch.ends[j], length);
+        generator_ = gen::GameGenerator(batch.games[j].end, length);
         for (std::size_t later = j + 1; later < count; ++later)
             place(later, next());
         return;
     }
-    generator_ = gen::GameGenerator(batch.ends[count - 1], length);
+    generator_ = gen::GameGenerator(batch.games[count - 1].end, length);
 }
 
 RefillColumns GameStream::lines(const StreamState& linesStart) const {

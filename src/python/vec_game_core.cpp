@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <span>
 #include <utility>
 
@@ -22,10 +23,9 @@ void writeMask(const Position& position, std::uint8_t* mask) {
         reinterpret_cast<bool*>(mask), kNeighbourExchangeCount));
 }
 
-// Game w's share of n games on k workers: [first, second).
-std::pair<std::size_t, std::size_t> shareOf(unsigned w, unsigned k, std::size_t n) {
-    return {n * w / k, n * (w + 1) / k};
-}
+// The games of a step are taken by the workers a few at a time, so that a
+// worker whose games cost more (drawing refill lines) takes fewer.
+constexpr std::size_t kGamesTaken = 16;
 
 }  // namespace
 
@@ -97,23 +97,32 @@ void VecGameCore::step(const std::vector<Move>& moves, const StepOutput& out) {
     fresh_ = false;
     const std::size_t n = size();
     std::vector<unsigned char> restart(n, 0);
-    WorkerPool& workers = pool();
-    workers.run([&](unsigned worker) {
-        const auto [first, last] = shareOf(worker, workers.size(), n);
-        for (std::size_t i = first; i < last; ++i) {
-            if (slots_[i].awaitsRestart) {
-                restart[i] = 1;
-                out.rewards[i] = 0;
-                out.terminated[i] = out.truncated[i] = out.endlessCascade[i] = false;
-            } else {
-                playStep(i, moves[i], out);
-                restart[i] =
-                    mode_ == AutoresetMode::sameStep && (out.terminated[i] || out.truncated[i]);
-            }
-            out.startedAgain[i] = restart[i] != 0;
+    std::atomic<std::size_t> taken{0};
+    pool().run([&](unsigned) {
+        for (;;) {
+            const std::size_t first = taken.fetch_add(kGamesTaken, std::memory_order_relaxed);
+            if (first >= n)
+                return;
+            playGames(first, std::min(n, first + kGamesTaken), moves, out, restart);
         }
     });
     restartGames(restart, out.boards, out.actionMasks);
+}
+
+void VecGameCore::playGames(std::size_t first, std::size_t last, const std::vector<Move>& moves,
+                            const StepOutput& out, std::vector<unsigned char>& restart) {
+    for (std::size_t i = first; i < last; ++i) {
+        if (slots_[i].awaitsRestart) {
+            restart[i] = 1;
+            out.rewards[i] = 0;
+            out.terminated[i] = out.truncated[i] = out.endlessCascade[i] = false;
+        } else {
+            playStep(i, moves[i], out);
+            restart[i] =
+                mode_ == AutoresetMode::sameStep && (out.terminated[i] || out.truncated[i]);
+        }
+        out.startedAgain[i] = restart[i] != 0;
+    }
 }
 
 void VecGameCore::playStep(std::size_t game, const Move& move, const StepOutput& out) {

@@ -88,6 +88,9 @@ public:
 private:
     WorkerPool& pool();
     void startGame(std::size_t game, const NewGame& newGame);
+    // Plays games first to last - 1, or marks in `restart` those that start again.
+    void playGames(std::size_t first, std::size_t last, const std::vector<Move>& moves,
+                   const StepOutput& out, std::vector<unsigned char>& restart);
     void playStep(std::size_t game, const Move& move, const StepOutput& out);
     void drawLinesOf(GameSlot& slot) const;
     // Restarts the games whose flag is set, in index order, on the pool.

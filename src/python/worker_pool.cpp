@@ -2,7 +2,27 @@
 
 #include <sched.h>
 
+#include <chrono>
+
 namespace glimmo::python {
+namespace {
+
+// How long a thread that waits spins before it sleeps: the steps of a loop
+// come a few microseconds apart, and waking a sleeping thread takes tens.
+constexpr auto kSpin = std::chrono::microseconds(200);
+
+// Spins until done() or for kSpin; tells whether done() came.
+template <typename Done>
+bool spinUntil(const Done& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kSpin;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 WorkerPool::WorkerPool(unsigned size) : size_(size < 1 ? 1 : size) {
     for (unsigned worker = 1; worker < size_; ++worker)
@@ -12,7 +32,7 @@ WorkerPool::WorkerPool(unsigned size) : size_(size < 1 ? 1 : size) {
 WorkerPool::~WorkerPool() {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
+        stopping_.store(true, std::memory_order_release);
     }
     wake_.notify_all();
     for (std::thread& thread : threads_)
@@ -27,34 +47,39 @@ void WorkerPool::run(const std::function<void(unsigned)>& job) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         job_ = &job;
-        running_ = size_ - 1;
-        ++generation_;
+        running_.store(size_ - 1, std::memory_order_relaxed);
+        generation_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
     job(0);
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return running_ == 0; });
+    const auto finished = [this] { return running_.load(std::memory_order_acquire) == 0; };
+    if (!spinUntil(finished)) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, finished);
+    }
     job_ = nullptr;
 }
 
 void WorkerPool::serve(unsigned worker) {
     std::uint64_t seen = 0;
     for (;;) {
-        const std::function<void(unsigned)>* job = nullptr;
-        {
+        const auto handedOut = [&] {
+            return generation_.load(std::memory_order_acquire) != seen ||
+                   stopping_.load(std::memory_order_acquire);
+        };
+        if (!spinUntil(handedOut)) {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-            if (stopping_)
-                return;
-            seen = generation_;
-            job = job_;
+            wake_.wait(lock, handedOut);
         }
-        (*job)(worker);
-        {
+        if (stopping_.load(std::memory_order_acquire))
+            return;
+        seen = generation_.load(std::memory_order_acquire);
+        (*job_)(worker);
+        if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            // The lock orders this against a caller about to sleep on done_.
             const std::lock_guard<std::mutex> lock(mutex_);
-            --running_;
+            done_.notify_one();
         }
-        done_.notify_one();
     }
 }
 
