@@ -11,13 +11,16 @@ namespace {
 // come a few microseconds apart, and waking a sleeping thread takes tens.
 constexpr auto kSpin = std::chrono::microseconds(200);
 
-// Spins until done() or for kSpin; tells whether done() came.
+// Spins until done() or for kSpin; tells whether done() came. Each turn yields
+// the processor to any other thread that is ready to run on it (more threads
+// than processors, or other programs).
 template <typename Done>
 bool spinUntil(const Done& done) {
     const auto deadline = std::chrono::steady_clock::now() + kSpin;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
+        std::this_thread::yield();
     }
     return true;
 }
