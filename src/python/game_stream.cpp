@@ -7,12 +7,6 @@
 namespace glimmo::python {
 namespace {
 
-std::optional<gen::XoshiroLeap> lineLeap(const gen::RefillLength& length) {
-    if (length.minimum != length.maximum)
-        return std::nullopt;
-    return gen::XoshiroLeap(std::uint64_t{length.minimum} * kBoardSize);
-}
-
 // One game of a parallel draw, on cache lines of its own: the thread that
 // searched its board and the one that checks its lines each write it once.
 struct alignas(64) DrawnGame {
@@ -32,11 +26,12 @@ struct Batch {
 
 }  // namespace
 
-GameStream::GameStream(std::uint64_t seed, gen::RefillLength length)
-    : generator_(seed, length), leap_(lineLeap(length)) {}
+GameStream::GameStream(std::uint64_t seed, gen::RefillLength length) : generator_(seed, length) {}
 
 GameStream::GameStream(const StreamState& state, gen::RefillLength length)
-    : generator_(state, length), leap_(lineLeap(length)) {}
+    : generator_(state, length) {}
+
+void GameStream::restart(std::uint64_t seed) { generator_ = gen::GameGenerator(seed, length()); }
 
 NewGame GameStream::next() {
     NewGame game;
@@ -48,11 +43,15 @@ NewGame GameStream::next() {
 
 void GameStream::next(std::size_t count, WorkerPool& pool,
                       const std::function<void(std::size_t, const NewGame&)>& place) {
-    if (pool.size() == 1 || !leap_ || count < 2) {
+    const gen::RefillLength& lengths = length();
+    if (pool.size() == 1 || lengths.minimum != lengths.maximum || count < 2) {
         for (std::size_t j = 0; j < count; ++j)
             place(j, next());
         return;
     }
+    if (!leap_)
+        leap_ =
+            std::make_shared<const gen::XoshiroLeap>(std::uint64_t{lengths.minimum} * kBoardSize);
     nextInParallel(count, pool, place);
 }
 

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <memory>
 
 #include "gen/game_generator.h"
 #include "gen/random_leap.h"
@@ -39,6 +39,9 @@ public:
     GameStream(std::uint64_t seed, gen::RefillLength length);
     GameStream(const StreamState& state, gen::RefillLength length);
 
+    // Starts the stream of another seed, with the same lengths.
+    void restart(std::uint64_t seed);
+
     NewGame next();
 
     // The next `count` games: place(j, game) for game j (from 0), called on any
@@ -58,8 +61,10 @@ private:
                         const std::function<void(std::size_t, const NewGame&)>& place);
 
     gen::GameGenerator generator_;
-    // Over one game's refill lines, where they all have one length.
-    std::optional<gen::XoshiroLeap> leap_;
+    // Over one game's refill lines, where they all have one length: made when
+    // games are first drawn on several threads (it takes about a millisecond),
+    // then kept.
+    std::shared_ptr<const gen::XoshiroLeap> leap_;
 };
 
 }  // namespace glimmo::python

@@ -150,7 +150,7 @@ public:
 
     py::array validMoveMask(const py::dtype& dtype) {
         py::array mask;
-        if (dtype.is(py::dtype::of<bool>()) || dtype.kind() == 'b')
+        if (dtype.kind() == 'b')
             mask = maskArray<bool>();
         else if (dtype.kind() == 'i' && dtype.itemsize() == 1)
             mask = maskArray<std::int8_t>();

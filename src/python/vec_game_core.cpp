@@ -83,7 +83,7 @@ void VecGameCore::reset(std::optional<std::uint64_t> seed, const bool* mask, std
     const bool keepGames = fresh_ && !seed && mask == nullptr;
     fresh_ = false;
     if (seed)
-        stream_ = GameStream(*seed, stream_.length());
+        stream_.restart(*seed);
     if (!keepGames) {
         std::vector<unsigned char> restart(size(), 1);
         if (mask != nullptr)
