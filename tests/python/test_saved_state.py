@@ -48,6 +48,7 @@ def test_a_pickled_env_plays_on_as_the_original():
     rng = random.Random(8)
     for _ in range(30):
         clone = pickle.loads(pickle.dumps(env))
+        assert clone._core.__getstate__() == env._core.__getstate__()
         action = rng.randrange(112)
         result = env.step(action)
         assert same(clone.step(action), result)
@@ -66,6 +67,8 @@ def test_a_pickled_vector_plays_on_as_the_original(mode, threads):
     for step in range(20):
         clone = pickle.loads(pickle.dumps(vec))
         assert clone.metadata == vec.metadata and clone.threads == threads
+        # Boards, refill lines, cursors, moves played, pending restarts, the stream.
+        assert clone._core.__getstate__() == vec._core.__getstate__()
         assert (clone.observations() == vec.observations()).all()
         masks = vec.valid_move_mask()
         # Mostly scoring moves, so that games run on and draw their lines.
