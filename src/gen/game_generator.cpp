@@ -37,13 +37,14 @@ std::uint64_t columnTriples(std::uint64_t top, std::uint64_t middle, std::uint64
 // drawn one of them again; only then are the eight taken again one by one.
 void skipColours(Xoshiro256StarStar& random, std::size_t count) {
     constexpr std::size_t kGroup = 8;
-    const std::uint64_t limit = std::uint64_t{0} - (std::uint64_t{0} - kColourCount) % kColourCount;
+    constexpr std::uint64_t kLimit = rejectionLimit(kColourCount);
+    static_assert(kLimit != 0, "some raw values are refused for a colour");
     for (; count >= kGroup; count -= kGroup) {
         const Xoshiro256StarStar start = random;
         std::uint64_t largest = 0;
         for (std::size_t i = 0; i < kGroup; ++i)
             largest = std::max(largest, random.next());
-        if (largest >= limit) {
+        if (largest >= kLimit) {
             random = start;
             for (std::size_t i = 0; i < kGroup; ++i)
                 acceptedRaw(random, kColourCount);

@@ -53,17 +53,20 @@ private:
     State state_{};
 };
 
-// The first raw value below the largest multiple of bound under 2^64 (bound at
-// least 1): the raw values at or above it would favour small results. Inline,
-// so that a constant bound costs no division.
+// 2^64 - (2^64 mod bound), computed in 64 bits (bound at least 1): the raw
+// values at or above it, past the last whole run of `bound` values, would
+// favour small results. 0 when bound divides 2^64: then none is refused.
+constexpr std::uint64_t rejectionLimit(std::uint64_t bound) {
+    return std::uint64_t{0} - (std::uint64_t{0} - bound) % bound;
+}
+
+// The first raw value below rejectionLimit(bound). Inline, so that a constant
+// bound costs no division.
 inline std::uint64_t acceptedRaw(Xoshiro256StarStar& random, std::uint64_t bound) {
-    // 2^64 mod bound, computed in 64 bits: the count of raw values past the
-    // last whole run of `bound` values.
-    const std::uint64_t excess = (std::uint64_t{0} - bound) % bound;
-    const std::uint64_t limit = std::uint64_t{0} - excess;  // 2^64 - excess, as 0 when excess is 0
+    const std::uint64_t limit = rejectionLimit(bound);
     for (;;) {
         const std::uint64_t raw = random.next();
-        if (excess == 0 || raw < limit)
+        if (limit == 0 || raw < limit)
             return raw;
     }
 }
