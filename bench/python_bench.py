@@ -94,7 +94,7 @@ def bench_valid_moves(positions):
 def bench_vec_step(n, steps):
     """CPU seconds per environment step of VecGame.step alone, and of the whole
     loop with the actions chosen (first valid exchange from valid_move_mask)."""
-    vec = glimmo.VecGame(n, 1, max_steps=1000)
+    vec = glimmo.VecGame(n, 1, max_steps=1000, autoreset_mode="same_step")
     vec.reset()
     in_step = 0.0
     start = time.thread_time()

@@ -18,6 +18,7 @@ packages=(
   nodejs chromium                      # the replay page's browser test (playwright-core from npm)
   dpkg-dev                             # the Debian package: dpkg-shlibdeps
   pybind11-dev python3-dev python3-numpy python3-pytest   # the Python module and its tests
+  python3-pybind11 python3-setuptools python3-wheel python3-venv   # pip install . of the module
   python3-cram                         # the README's examples, run as tests
   bubblewrap                           # glimmo sandbox
   slurm-wlm munge parallel             # the arena on a one-node Slurm cluster; its benchmark

@@ -96,8 +96,10 @@ run_config() {
 }
 
 # The 64-bit build is a Release one (-O3), where some warnings appear that -O2
-# does not show; installed into /usr, it is also the Debian package's build.
-run_config release -DCMAKE_BUILD_TYPE=Release -DGLIMMO_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr
+# does not show; installed into /usr, it is also the Debian package's build. Its
+# Python tests run against the package as pip installs it from the checkout.
+run_config release -DCMAKE_BUILD_TYPE=Release -DGLIMMO_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr \
+  -DGLIMMO_PYTHON_TESTS_PIP=ON
 # The sanitizers on an unoptimised Debug build. (At -O1 they would run faster,
 # but GCC 12 then warns falsely of uninitialised values inside <regex> and
 # <functional>, which warnings as errors cannot take.) Line tables (-g1) are

@@ -38,12 +38,29 @@ public:
     // Throws std::invalid_argument when the lengths are out of range or
     // minimum > maximum.
     GameGenerator(std::uint64_t seed, RefillLength length);
+    // Goes on from where the stream of state() stood. Throws
+    // std::invalid_argument for bad lengths or state words that are all 0.
+    GameGenerator(const Xoshiro256StarStar::State& state, RefillLength length);
 
     GeneratedGame next();
 
+    // next() in two halves. nextBoard() draws the next game's board, after which
+    // the stream stands at its refill lines; nextRefill() draws them, each line
+    // cut to its first `kept` colours (the colours past them are drawn and
+    // dropped, so the stream moves on as far as with whole lines). The columns'
+    // storage is reused and their cursors set to 0.
+    Board nextBoard();
+    void nextRefill(RefillColumns& refill, std::size_t kept);
+    // Moves the stream past the refill lines as nextRefill() would, without
+    // working out their colours: a generator made from the state before can
+    // draw them when they are needed.
+    void skipRefill();
+
+    const Xoshiro256StarStar::State& state() const { return random_.state(); }
+    const RefillLength& length() const { return length_; }
+
 private:
-    Board drawBoard();
-    void drawRefillColumn(RefillColumn& column);
+    std::uint32_t drawLineLength(Xoshiro256StarStar& random) const;
 
     Xoshiro256StarStar random_;
     RefillLength length_;

@@ -21,30 +21,59 @@ private:
 };
 
 // xoshiro256**, its four state words the first four SplitMix64 values of the seed.
+// A step is written inline: a game takes thousands of them.
 class Xoshiro256StarStar {
 public:
+    using State = std::array<std::uint64_t, 4>;
+
     explicit Xoshiro256StarStar(std::uint64_t seed);
     // A generator started from the given state words (not all zero).
-    explicit Xoshiro256StarStar(const std::array<std::uint64_t, 4>& state) : state_(state) {}
-    std::uint64_t next();
+    explicit Xoshiro256StarStar(const State& state) : state_(state) {}
+
+    std::uint64_t next() {
+        const std::uint64_t result = rotateLeft(state_[1] * 5, 7) * 9;
+        const std::uint64_t shifted = state_[1] << 17;
+        state_[2] ^= state_[0];
+        state_[3] ^= state_[1];
+        state_[1] ^= state_[2];
+        state_[0] ^= state_[3];
+        state_[2] ^= shifted;
+        state_[3] = rotateLeft(state_[3], 45);
+        return result;
+    }
+
+    // The state words: a generator made from them goes on with the same values.
+    const State& state() const { return state_; }
 
 private:
-    std::array<std::uint64_t, 4> state_{};
+    static constexpr std::uint64_t rotateLeft(std::uint64_t value, int bits) {
+        return (value << bits) | (value >> (64 - bits));
+    }
+
+    State state_{};
 };
 
-// A value uniform over 0 to bound - 1 (bound at least 1): raw values at or above
-// the largest multiple of bound below 2^64 are drawn again; the rest are taken
-// modulo bound. Inline, so that a constant bound costs no division.
-inline std::uint64_t drawBelow(Xoshiro256StarStar& random, std::uint64_t bound) {
-    // 2^64 mod bound, computed in 64 bits: the count of raw values past the
-    // last whole run of `bound` values.
-    const std::uint64_t excess = (std::uint64_t{0} - bound) % bound;
-    const std::uint64_t limit = std::uint64_t{0} - excess;  // 2^64 - excess, as 0 when excess is 0
+// 2^64 - (2^64 mod bound), computed in 64 bits (bound at least 1): the raw
+// values at or above it, past the last whole run of `bound` values, would
+// favour small results. 0 when bound divides 2^64: then none is refused.
+constexpr std::uint64_t rejectionLimit(std::uint64_t bound) {
+    return std::uint64_t{0} - (std::uint64_t{0} - bound) % bound;
+}
+
+// The first raw value below rejectionLimit(bound). Inline, so that a constant
+// bound costs no division.
+inline std::uint64_t acceptedRaw(Xoshiro256StarStar& random, std::uint64_t bound) {
+    const std::uint64_t limit = rejectionLimit(bound);
     for (;;) {
         const std::uint64_t raw = random.next();
-        if (excess == 0 || raw < limit)
-            return raw % bound;
+        if (limit == 0 || raw < limit)
+            return raw;
     }
+}
+
+// A value uniform over 0 to bound - 1: the accepted raw value modulo bound.
+inline std::uint64_t drawBelow(Xoshiro256StarStar& random, std::uint64_t bound) {
+    return acceptedRaw(random, bound) % bound;
 }
 
 }  // namespace glimmo::gen

@@ -130,6 +130,15 @@ py::array_t<std::int64_t> integerArray(py::handle object, const std::string& wha
 }
 
 std::vector<Move> movesFrom(py::handle actions, py::ssize_t count) {
+    const py::array array = py::array::ensure(actions);
+    if (array && array.ndim() == 1) {
+        const auto indices =
+            integerArray(array, "actions", {count}, 0, kNeighbourExchangeCount - 1);
+        std::vector<Move> moves(static_cast<std::size_t>(count));
+        for (std::size_t i = 0; i < moves.size(); ++i)
+            moves[i] = neighbourExchanges()[static_cast<std::size_t>(indices.data()[i])];
+        return moves;
+    }
     const auto values = integerArray(actions, "actions", {count, 4}, 1, kBoardSize);
     std::vector<Move> moves(static_cast<std::size_t>(count));
     const std::int64_t* data = values.data();

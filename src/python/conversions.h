@@ -36,7 +36,8 @@ py::array_t<std::uint8_t> neighbourExchangeArray();
 py::array_t<std::int64_t> integerArray(py::handle object, const std::string& what,
                                        std::vector<py::ssize_t> shape, std::int64_t low,
                                        std::int64_t high);
-// An n x 4 array of moves counted from 1, as 0-based moves.
+// An n x 4 array of moves counted from 1, or n indices into the neighbour
+// exchanges (0 to 111), as 0-based moves.
 std::vector<Move> movesFrom(py::handle actions, py::ssize_t count);
 
 // 8x8 colours 1 to 6 without a triple.

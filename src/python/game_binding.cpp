@@ -12,6 +12,7 @@
 #include "files/game_description.h"
 #include "gen/game_generator.h"
 #include "python/conversions.h"
+#include "python/position_state.h"
 #include "rules/position.h"
 
 namespace glimmo::python {
@@ -64,6 +65,17 @@ py::tuple refillCursors(const Position& game) {
     for (const RefillColumn& column : game.refill())
         cursors.append(column.cursor);
     return py::tuple(cursors);
+}
+
+bool sameGame(const Position& a, const Position& b) {
+    if (a.board() != b.board())
+        return false;
+    for (int c = 0; c < kBoardSize; ++c) {
+        if (a.refill()[c].sequence != b.refill()[c].sequence ||
+            a.refill()[c].cursor != b.refill()[c].cursor)
+            return false;
+    }
+    return true;
 }
 
 std::string gameRepr(const Position& game) {
@@ -127,6 +139,17 @@ after that wave. A move that scores nothing leaves the game unchanged and return
 0: the judge would end the game there. A cascade that does not end within
 MAX_WAVES waves raises EndlessCascadeError with the judge's message and leaves
 the game unchanged.)")
+        .def(
+            "__eq__",
+            [](const Position& game, py::handle other) -> py::object {
+                if (!py::isinstance<Position>(other))
+                    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                return py::bool_(sameGame(game, other.cast<const Position&>()));
+            },
+            "Whether both games have the same board, refill lines and cursors.")
+        .def(py::pickle(
+            [](const Position& game) { return positionState(game.board(), game.refill()); },
+            [](const py::tuple& state) { return positionFrom(state); }))
         .def("__repr__", &gameRepr);
 }
 

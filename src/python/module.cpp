@@ -1,6 +1,8 @@
-// The Python module `glimmo`: the game's rules, the game file loader and the
-// game generator, exactly as the judge and `glimmo gen` use them. Each class and
-// group of functions is bound in its own file; this one puts them together.
+// The extension glimmo._glimmo of the Python package glimmo: the game's rules,
+// the game file loader and the game generator, exactly as the judge and
+// `glimmo gen` use them. Each class and group of functions is bound in its own
+// file; this one puts them together. The package (src/python/glimmo/) adds the
+// conventions of reinforcement-learning environments in Python.
 
 #include <pybind11/pybind11.h>
 
@@ -12,12 +14,12 @@
 #include "python/vec_game_binding.h"
 #include "rules/resolve.h"
 
-PYBIND11_MODULE(glimmo, m) {
+PYBIND11_MODULE(_glimmo, m) {
     namespace py = pybind11;
     using namespace glimmo::python;
     m.doc() =
-        "The glimmo game's rules for player programs: load or generate a game, list its scoring "
-        "exchanges and play moves exactly as glimmo_judge does, and step many games at once.";
+        "The compiled part of the package glimmo: games, their rules and many games stepped "
+        "together.";
 
     static py::exception<std::runtime_error> endlessCascadeError(m, "EndlessCascadeError",
                                                                  PyExc_RuntimeError);

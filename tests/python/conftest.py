@@ -6,6 +6,8 @@ import subprocess
 
 import pytest
 
+import glimmo
+
 # In the sanitizer build the interpreter runs with the sanitizer runtime
 # preloaded (and leak reports off, for the interpreter's own allocations). The
 # programs the tests start are built with the sanitizers themselves: they get
@@ -34,3 +36,12 @@ def glimmo_cli():
 def run_gen(cli, *options, cwd=None):
     """The bytes `glimmo gen OPTIONS` writes on standard output."""
     return subprocess.run([cli, "gen", *options], check=True, capture_output=True, cwd=cwd).stdout
+
+
+def game_set(cli, directory, seed, count, length="256"):
+    """The games of `glimmo gen --seed SEED --count COUNT --refill-length LENGTH`,
+    loaded, in order."""
+    out = directory / f"set-{seed}-{length}"
+    subprocess.run([cli, "gen", "--seed", str(seed), "--count", str(count), "--refill-length",
+                    length, "--out", str(out)], check=True, capture_output=True)
+    return [glimmo.Game.load(str(out / f"game-{seed}-{k}.txt")) for k in range(1, count + 1)]

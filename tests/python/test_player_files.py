@@ -3,6 +3,7 @@ vystup.txt as the judge reads it, and the greedy example player on the example
 players' shared cases."""
 
 import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -62,7 +63,7 @@ def test_a_bad_move_is_not_written(tmp_path):
 def test_the_greedy_python_player_answers_every_shared_case():
     players = SOURCE_DIR / "examples" / "players"
     run = subprocess.run(
-        ["sh", str(players / "tests" / "run_cases.sh"), "greedy", "/usr/bin/python3",
+        ["sh", str(players / "tests" / "run_cases.sh"), "greedy", sys.executable,
          str(players / "greedy_player.py")],
         capture_output=True, text=True, env=PYTHON_ENVIRONMENT, timeout=300)
     assert run.returncode == 0, run.stdout + run.stderr

@@ -4,21 +4,13 @@ move cap, and bad actions or arguments refused before any game moves."""
 
 import random
 import re
-import subprocess
 import threading
 
 import numpy as np
 import pytest
 
 import glimmo
-
-
-def game_set(glimmo_cli, tmp_path, seed, count, length="256"):
-    """The games of `glimmo gen --seed SEED --count COUNT`, loaded."""
-    out = tmp_path / f"set-{seed}"
-    subprocess.run([glimmo_cli, "gen", "--seed", str(seed), "--count", str(count), "--refill-length",
-                    length, "--out", str(out)], check=True, capture_output=True)
-    return [glimmo.Game.load(str(out / f"game-{seed}-{k}.txt")) for k in range(1, count + 1)]
+from conftest import game_set
 
 
 def choose_actions(mirrors, rng):
@@ -37,7 +29,8 @@ def choose_actions(mirrors, rng):
 def test_steps_equal_single_games_with_autoreset_from_the_stream(glimmo_cli, tmp_path, max_steps):
     n, seed = 5, 99
     stream = iter(game_set(glimmo_cli, tmp_path, seed, 300, "8-40"))
-    vec = glimmo.VecGame(n, seed, refill_length=(8, 40), max_steps=max_steps)
+    vec = glimmo.VecGame(n, seed, refill_length=(8, 40), max_steps=max_steps,
+                         autoreset_mode="same_step")
     assert vec.num_envs == len(vec) == n
     observations, info = vec.reset()
     assert info == {}
@@ -79,11 +72,12 @@ def test_reset_with_a_seed_starts_that_stream_again(glimmo_cli, tmp_path):
     assert observations.tolist() == [g.board.tolist() for g in games[3:6]]
 
 
-def test_the_valid_move_mask_lists_the_valid_moves():
+@pytest.mark.parametrize("dtype", [None, bool, np.int8])
+def test_the_valid_move_mask_lists_the_valid_moves(dtype):
     vec = glimmo.VecGame(8, 3)
     vec.reset()
-    mask = vec.valid_move_mask()
-    assert mask.shape == (8, 112) and mask.dtype == bool
+    mask = vec.valid_move_mask() if dtype is None else vec.valid_move_mask(dtype=dtype)
+    assert mask.shape == (8, 112) and mask.dtype == (dtype or bool)
     exchanges = [tuple(int(v) for v in row) for row in glimmo.NEIGHBOUR_EXCHANGES]
     for i, board in enumerate(vec.observations()):
         game = glimmo.Game(board)
