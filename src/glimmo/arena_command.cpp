@@ -1,84 +1,36 @@
 // glimmo arena: every player on every game, many games at once; and
 // glimmo arena report: the table of one arena directory or of its shards.
 
-#include <unistd.h>
-
 #include <charconv>
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <iomanip>
 #include <iostream>
 #include <limits>
-#include <map>
-#include <optional>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <sched.h>
-
 #include <CLI/CLI.hpp>
 
-#include "arena/arena_audit.h"
 #include "arena/arena_error.h"
 #include "arena/arena_plan.h"
-#include "arena/arena_report.h"
-#include "arena/arena_run.h"
-#include "arena/error_list.h"
-#include "arena/game_check.h"
-#include "arena/player_command.h"
-#include "arena/player_preparation.h"
-#include "arena/results_file.h"
-#include "arena/roster.h"
 #include "arena/sandbox_access.h"
-#include "arena/sequential_pairs.h"
-#include "arena/sequential_report.h"
+#include "arena/sequential_test.h"
 #include "arena_page/arena_page.h"
+#include "glimmo/arena_play.h"
+#include "glimmo/arena_players.h"
+#include "glimmo/arena_report_printing.h"
+#include "glimmo/arena_settings.h"
 #include "glimmo/command_line.h"
 #include "glimmo/commands.h"
+#include "glimmo/exit_status.h"
 #include "glimmo/file_problem.h"
-#include "process/blocked_signals.h"
-#include "process/wait.h"
 #include "replay/replay.h"
-#include "sandbox/sandbox_limits.h"
-#include "sandbox/shell_quote.h"
 
 namespace glimmo::cli {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kAuditFailed = 1;
-constexpr int kBadUsage = 2;
-
-struct ArenaSettings {
-    std::string roster;  // a roster file; empty: none
-    std::vector<std::string> games;
-    std::vector<std::string> players;
-    std::int32_t moves = 1000;
-    int jobs = 0;
-    std::string out = "arena-out";
-    std::string judge;
-    std::string shard = "0/1";
-    std::optional<int> judgeTimeoutSeconds;
-    std::vector<std::string> grants;
-    std::vector<std::string> passedVariables;
-    bool quiet = false;
-    bool audit = false;
-    bool sandbox = false;
-    sandbox::SandboxLimits limits;
-    std::string html;  // where the page goes (default: DIR/index.html, none under --shard)
-    bool noHtml = false;
-    std::string untilSettled;  // "D0,D1"; empty: every game is played
-    double alpha = arena::kDefaultErrorRate;
-    double beta = arena::kDefaultErrorRate;
-    std::vector<std::string> rerun;  // players whose games are all played again
-    bool retryErrors = false;
-};
 
 struct ReportSettings {
     std::vector<std::string> directories;
@@ -88,368 +40,6 @@ struct ReportSettings {
     bool audit = false;
     bool errors = false;  // list the games that ended in an error instead
 };
-
-// The page's name in an arena directory when none is given.
-constexpr const char* kPageName = "index.html";
-
-// The cores this process may run on (under Slurm: the ones allotted).
-int usableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
-        return CPU_COUNT(&set);
-    }
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<int>(online) : 1;
-}
-
-bool isExecutable(const fs::path& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
-}
-
-// --judge, else glimmo_judge beside this program, else on PATH; absolute.
-std::string findJudge(const std::string& given) {
-    if (!given.empty()) {
-        if (!isExecutable(given)) {
-            throw arena::ArenaError("--judge is not an executable program: " + given);
-        }
-        return fs::absolute(given).lexically_normal().string();
-    }
-    const fs::path beside = thisProgram().parent_path() / "glimmo_judge";
-    if (!thisProgram().empty() && isExecutable(beside)) {
-        return beside.string();
-    }
-    const char* path = std::getenv("PATH");
-    std::istringstream directories(path ? path : "");
-    std::string directory;
-    while (std::getline(directories, directory, ':')) {
-        const fs::path candidate = fs::path(directory.empty() ? "." : directory) / "glimmo_judge";
-        if (isExecutable(candidate)) {
-            return fs::absolute(candidate).lexically_normal().string();
-        }
-    }
-    throw arena::ArenaError(
-        "glimmo_judge is neither beside glimmo nor on PATH; name it with --judge");
-}
-
-arena::ArenaPlan planOf(const ArenaSettings& settings,
-                        const std::vector<arena::RosterPlayer>& rosterPlayers) {
-    std::vector<arena::Player> players;
-    for (const auto& entry : rosterPlayers) {
-        players.push_back(entry.player);
-        auto& passed = players.back().passedVariables;
-        passed.insert(passed.begin(), settings.passedVariables.begin(),
-                      settings.passedVariables.end());
-    }
-    for (const auto& definition : settings.players) {
-        players.push_back(arena::parsePlayer(definition));
-        players.back().passedVariables = settings.passedVariables;
-    }
-    std::vector<arena::Grant> grants;
-    for (const auto& grant : settings.grants) {
-        grants.push_back(arena::parseGrant(grant));
-    }
-    arena::grantPaths(players, grants, fs::current_path().string());
-    std::optional<arena::SequentialTestSettings> sequential;
-    if (!settings.untilSettled.empty()) {
-        sequential =
-            arena::parseSequentialTest(settings.untilSettled, settings.alpha, settings.beta);
-    }
-    return arena::makePlan(arena::collectGames(settings.games), std::move(players), settings.moves,
-                           arena::parseShard(settings.shard), sequential);
-}
-
-// Below the table: where the messages of the games that ended in an error are.
-void pointAtErrorList(const arena::ArenaResults& loaded,
-                      const std::vector<std::string>& directories) {
-    const std::size_t errors = arena::errorCount(loaded);
-    if (errors == 0) {
-        return;
-    }
-    std::string command = "glimmo arena report";
-    for (const auto& directory : directories) {
-        command += " " + sandbox::shellWord(directory);
-    }
-    std::cout << errors << (errors == 1 ? " game" : " games")
-              << " ended in an error; their messages: " << command << " --errors" << std::endl;
-}
-
-// The games that ended in an error, with their messages and the judge's
-// standard error.
-void printErrorList(const std::vector<std::string>& directories) {
-    arena::writeErrorList(arena::loadArenaResults(directories, true), std::cout);
-}
-
-// The report of arena directories: the table (or csv, json) on standard
-// output, or the page, whose path is printed. Returns whether any game failed
-// an audit.
-// `shownTest`, when given, is the sequential test shown in place of the one of
-// the directories' results.
-bool printReport(const std::vector<std::string>& directories, const std::string& format, bool audit,
-                 const std::string& pagePath,
-                 std::size_t replayLimit = arena_page::kEmbeddedReplayLimit,
-                 const std::optional<arena::SequentialTest>& shownTest = std::nullopt) {
-    const bool page = format == "html";
-    const auto loaded = arena::loadArenaResults(directories, audit || page);
-    const auto test = shownTest ? shownTest : arena::sequentialTestOf(loaded);
-    const auto testPlayers = [&loaded] {
-        return arena::SequentialPlayers{loaded.plan->players[0].name, loaded.plan->players[1].name};
-    };
-    std::optional<std::map<std::string, std::size_t>> auditFailures;
-    if (audit) {
-        auditFailures = arena::auditResults(loaded, std::cerr);
-    }
-    const auto standings = arena::rankPlayers(loaded.players, auditFailures);
-    if (page) {
-        const auto comparisons = arena::comparePlayers(loaded.players);
-        std::string title = "Arena";
-        for (const auto& directory : directories) {
-            title += " " + directory;
-        }
-        arena_page::writeArenaPage({loaded, standings, comparisons, title, replayLimit}, pagePath);
-        std::cout << pagePath << std::endl;
-    } else if (format == "json") {
-        const auto comparisons = arena::comparePlayers(loaded.players);
-        if (test) {
-            arena::writeJsonReportWithTest(standings, comparisons, *test, testPlayers(), std::cout);
-        } else {
-            arena::writeReport(standings, arena::ReportFormat::Json, std::cout, comparisons);
-        }
-    } else if (format == "csv") {
-        arena::writeReport(standings, arena::ReportFormat::Csv, std::cout);
-    } else {
-        arena::writeReport(standings, arena::ReportFormat::Table, std::cout);
-        if (test) {
-            arena::writeSequentialTest(*test, testPlayers(), std::cout);
-        }
-        pointAtErrorList(loaded, directories);
-    }
-    // A settled test leaves the rest of the games unplayed by design.
-    if (const std::size_t missing = arena::missingGames(loaded);
-        missing > 0 && !(test && test->settled())) {
-        std::cerr << "glimmo arena: " << missing << " of the arena's games have no result yet"
-                  << std::endl;
-    }
-    return arena::anyAuditFailed(standings);
-}
-
-// Where the arena writes its page: --html, else DIR/index.html unless it plays
-// one shard of several (the report of the merged shards makes the page then).
-std::optional<std::string> arenaPagePath(const ArenaSettings& settings,
-                                         const arena::ArenaPlan& plan) {
-    if (settings.noHtml) {
-        return std::nullopt;
-    }
-    if (!settings.html.empty()) {
-        return settings.html;
-    }
-    if (plan.shard.count > 1) {
-        return std::nullopt;
-    }
-    return (fs::path(settings.out) / kPageName).string();
-}
-
-// What each player's sandbox allows it to read: the files its command names
-// and its grants, none of which may give it a game or the arena's directory.
-// Without --sandbox, nothing.
-std::map<std::string, std::vector<std::string>> playersPaths(const ArenaSettings& settings,
-                                                             const arena::ArenaPlan& plan,
-                                                             const arena::RunSetting& setting) {
-    if (!settings.sandbox) {
-        return {};
-    }
-    const auto allowed = arena::allowedPaths(plan, setting.workingDirectory, setting.hostPath);
-    arena::refuseExposingPaths(allowed, plan.games, settings.out);
-    for (const arena::Player& player : plan.players) {
-        for (const std::string& name : player.passedVariables) {
-            if (std::getenv(name.c_str()) == nullptr) {
-                throw arena::ArenaError("--env " + name + ": no such variable is set");
-            }
-        }
-    }
-    return allowed;
-}
-
-// Each line of `text` on a line of its own below a message, indented.
-std::string indented(const std::string& text) {
-    std::string shown;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        shown += "\n    " + line;
-    }
-    return shown;
-}
-
-arena::RunSetting runSettingOf(const ArenaSettings& settings) {
-    arena::RunSetting setting;
-    setting.glimmo = thisProgram().string();
-    setting.sandboxGames = settings.sandbox;
-    setting.limits = settings.limits;
-    const char* path = std::getenv("PATH");
-    setting.hostPath = path ? path : "";
-    setting.workingDirectory = fs::current_path().string();
-    return setting;
-}
-
-// Each player's build, then a probe of its command, before the first game. A
-// player of the command line that cannot be run refuses the arena: that is the
-// organiser's own typing. One of the roster is reported, and its games are
-// written as not runnable, so that the others play on.
-struct PreparedPlayers {
-    std::map<std::string, std::string> notRunnable;  // player: why
-    int stopSignal = 0;  // a stop that came before every player was ready
-};
-
-PreparedPlayers preparePlayers(const ArenaSettings& settings, const arena::ArenaPlan& plan,
-                               const std::vector<arena::RosterPlayer>& rosterPlayers,
-                               const arena::RunSetting& setting,
-                               const std::map<std::string, std::vector<std::string>>& paths) {
-    PreparedPlayers prepared;
-    auto& notRunnable = prepared.notRunnable;
-    std::chrono::milliseconds builds{0};
-    std::chrono::milliseconds tries{0};
-    for (const arena::Player& player : plan.players) {
-        std::optional<std::string> source;
-        for (const auto& entry : rosterPlayers) {
-            if (entry.player.name == player.name) {
-                source = entry.source;
-            }
-        }
-        const auto found = paths.find(player.name);
-        const auto readiness =
-            arena::preparePlayer(player, source, setting,
-                                 found == paths.end() ? std::vector<std::string>{} : found->second,
-                                 plan.games.front(), plan.moves, settings.out);
-        if (readiness.stopSignal != 0) {
-            prepared.stopSignal = readiness.stopSignal;
-            return prepared;
-        }
-        const std::string shown = indented(readiness.output);
-        builds += readiness.buildTook;
-        tries += readiness.probeTook;
-        if (readiness.notRunnable && !player.fromRoster) {
-            throw arena::ArenaError("player " + player.name +
-                                    " cannot be run: " + *readiness.notRunnable + shown);
-        }
-        if (readiness.notRunnable) {
-            std::cerr << "glimmo arena: player " << player.name
-                      << " cannot be run: " << *readiness.notRunnable
-                      << "; its games are written as not runnable" << shown << std::endl;
-            notRunnable[player.name] = *readiness.notRunnable;
-        } else if (!readiness.warning.empty()) {
-            std::cerr << "glimmo arena: player " << player.name
-                      << ", tried on the first board: " << readiness.warning << shown << std::endl;
-        }
-    }
-    if (!settings.quiet) {
-        const auto seconds = [](std::chrono::milliseconds ms) {
-            std::ostringstream text;
-            text << std::fixed << std::setprecision(1) << static_cast<double>(ms.count()) / 1000;
-            return text.str();
-        };
-        std::cerr << "glimmo arena: " << plan.players.size()
-                  << (plan.players.size() == 1 ? " player" : " players")
-                  << " tried on the first board in " << seconds(tries) << " s"
-                  << (builds.count() > 0 ? ", built in " + seconds(builds) + " s" : "")
-                  << std::endl;
-    }
-    return prepared;
-}
-
-int runArenaCommand(const ArenaSettings& settings,
-                    const std::vector<arena::RosterPlayer>& rosterPlayers) {
-    arena::ArenaPlan plan = planOf(settings, rosterPlayers);
-    if (settings.sandbox) {
-        // By the games' places, before any of them is read.
-        arena::refuseGamesShownToEveryPlayer(plan.games);
-    }
-    arena::checkGameFiles(plan.games);
-    arena::ArenaOptions options;
-    options.directory = settings.out;
-    options.judge = findJudge(settings.judge);
-    options.jobs = settings.jobs > 0 ? settings.jobs : usableCores();
-    options.quiet = settings.quiet;
-    options.terminal = isatty(STDERR_FILENO) == 1;
-    // Stops are waited for from here on: one that comes while a player is
-    // built or tried ends that at once, and one that comes before the first
-    // game is the run's to take.
-    const process::BlockedSignals stops{SIGINT, SIGTERM, SIGHUP};
-    arena::RunSetting setting = runSettingOf(settings);
-    setting.stops = &stops.set();
-    const auto paths = playersPaths(settings, plan, setting);
-    options.judgeWrapper = [paths, setting, out = settings.out](const arena::Player& player) {
-        const auto found = paths.find(player.name);
-        return arena::gameWrapper(
-            player, setting,
-            arena::gamePaths(
-                player, found == paths.end() ? std::vector<std::string>{} : found->second, out),
-            out);
-    };
-    options.playerCommand = [setting](const arena::Player& player) {
-        return arena::commandRun(player, setting);
-    };
-    options.auditGames = settings.sandbox || settings.audit;
-    if (settings.judgeTimeoutSeconds) {
-        options.judgeBound = std::chrono::seconds(*settings.judgeTimeoutSeconds);
-    }
-    options.retryErrors = settings.retryErrors;
-    plan.settings = arena::keptSettingsOf(options, plan.moves, settings.sandbox, settings.limits);
-    const arena::ArenaPlan resumed =
-        arena::prepareArenaDirectory(plan, settings.out, {settings.rerun});
-    std::signal(SIGPIPE, SIG_IGN);
-    const PreparedPlayers prepared =
-        preparePlayers(settings, resumed, rosterPlayers, setting, paths);
-    arena::ArenaOutcome outcome;
-    outcome.stopSignal = prepared.stopSignal;
-    if (outcome.stopSignal == 0) {
-        options.notRunnable = prepared.notRunnable;
-        outcome = arena::runArena(resumed, options, std::cerr);
-    } else if (const fs::path results = fs::path(settings.out) / arena::kResultsFile;
-               !fs::exists(results)) {
-        arena::ResultsFile(results.string(), [](const arena::GameResult&) {});  // its header
-    }
-    const bool auditFailed = printReport({settings.out}, "table", settings.audit, "",
-                                         arena_page::kEmbeddedReplayLimit, outcome.sequentialTest);
-    if (const auto page = arenaPagePath(settings, plan)) {
-        printReport({settings.out}, "html", false, *page);
-    }
-    if (outcome.stopSignal != 0) {
-        return process::kSignalStatusBase + outcome.stopSignal;
-    }
-    return auditFailed ? kAuditFailed : 0;
-}
-
-// The roster's settings, where the command line did not give them.
-void applyRoster(const arena::RosterSettings& roster, const CLI::App& command,
-                 ArenaSettings& settings) {
-    const auto unless = [&command](const char* option, auto& setting, const auto& value) {
-        if (value && command.count(option) == 0) {
-            setting = *value;
-        }
-    };
-    if (command.count("--games") == 0) {
-        settings.games = roster.games;
-    }
-    unless("--moves", settings.moves, roster.moves);
-    unless("--out", settings.out, roster.out);
-    unless("--judge", settings.judge, roster.judge);
-    unless("--jobs", settings.jobs, roster.jobs);
-    unless("--audit", settings.audit, roster.audit);
-    unless("--sandbox", settings.sandbox, roster.sandbox);
-    for (const sandbox::LimitOption& limit : sandbox::kLimitOptions) {
-        const auto given = roster.limits.find(std::string(limit.name));
-        if (given != roster.limits.end() && command.count(limit.option()) == 0) {
-            settings.limits.*limit.field = given->second;
-        }
-    }
-    if (roster.judgeTimeoutSeconds && command.count("--judge-timeout") == 0) {
-        settings.judgeTimeoutSeconds = roster.judgeTimeoutSeconds;
-    }
-    if (command.count("--env") == 0) {
-        settings.passedVariables = roster.passedVariables;
-    }
-}
 
 // Runs `work`, turning a problem with the input into one line and status 2.
 template <typename Work>
@@ -463,7 +53,7 @@ int reportingProblems(const char* command, Work work) {
     } catch (const replay::ReplayInputError& error) {
         std::cerr << command << ": " << error.what() << std::endl;
     }
-    return kBadUsage;
+    return kUnusable;
 }
 
 }  // namespace
@@ -624,7 +214,7 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
         if (report->errors) {
             status = reportingProblems("glimmo arena report", [&] {
                 printErrorList(report->directories);
-                return 0;
+                return kSucceeded;
             });
             return;
         }
@@ -643,7 +233,7 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
         status = reportingProblems("glimmo arena report", [&] {
             const bool auditFailed = printReport(report->directories, report->format, report->audit,
                                                  pagePath, report->replayLimit);
-            return report->audit && auditFailed ? kAuditFailed : 0;
+            return report->audit && auditFailed ? kCheckFailed : kSucceeded;
         });
     });
 

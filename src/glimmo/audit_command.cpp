@@ -5,6 +5,7 @@
 
 #include "audit/audit.h"
 #include "glimmo/commands.h"
+#include "glimmo/exit_status.h"
 
 namespace glimmo::cli {
 
@@ -49,7 +50,17 @@ void addAuditCommand(CLI::App& glimmo, int& status) {
         } else {
             std::cout << verdict.text << std::endl;
         }
-        status = static_cast<int>(verdict.status);
+        switch (verdict.status) {
+            case audit::AuditVerdict::Status::Clean:
+                status = kSucceeded;
+                break;
+            case audit::AuditVerdict::Status::Differs:
+                status = kCheckFailed;
+                break;
+            case audit::AuditVerdict::Status::Unreadable:
+                status = kUnusable;
+                break;
+        }
     });
 }
 

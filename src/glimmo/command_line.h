@@ -17,9 +17,6 @@
 
 namespace glimmo::cli {
 
-// The exit status of a bad command line.
-inline constexpr int kBadCommandLineStatus = 2;
-
 // The help of every subcommand: `--moves N  Moves per game (default 1000).`,
 // without type tags or "REQUIRED" (the usage line shows what is required).
 class HelpLayout : public CLI::Formatter {

@@ -12,11 +12,11 @@
 #include "gen/seed.h"
 #include "glimmo/command_line.h"
 #include "glimmo/commands.h"
+#include "glimmo/exit_status.h"
 
 namespace glimmo::cli {
 namespace {
 
-constexpr int kFailureStatus = 2;
 constexpr std::uint64_t kMostGames = 1000000;
 
 struct GenArguments {
@@ -57,10 +57,10 @@ int runGen(const GenArguments& arguments) {
                     throw std::runtime_error("cannot write the games' names to standard output");
             });
         }
-        return 0;
+        return kSucceeded;
     } catch (const std::exception& error) {
         std::cerr << "glimmo gen: " << error.what() << std::endl;
-        return kFailureStatus;
+        return kUnusable;
     }
 }
 

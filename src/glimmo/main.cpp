@@ -11,6 +11,7 @@
 
 #include "glimmo/command_line.h"
 #include "glimmo/commands.h"
+#include "glimmo/exit_status.h"
 #include "sandbox/stage.h"
 
 int main(int argc, char** argv) {
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     app.footer("'glimmo help COMMAND' or 'glimmo COMMAND --help' tells more of each command.");
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (glimmo::cli::printHelpAsked(app, arguments)) {
-        return 0;
+        return glimmo::cli::kSucceeded;
     }
     try {
         app.parse(argc, argv);
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
         return app.exit(done);
     } catch (const CLI::ParseError& error) {
         std::cerr << glimmo::cli::badCommandLine(app, error, arguments) << std::endl;
-        return glimmo::cli::kBadCommandLineStatus;
+        return glimmo::cli::kUnusable;
     }
     return status;
 }

@@ -9,6 +9,7 @@
 #include "audit/audit.h"
 #include "glimmo/command_line.h"
 #include "glimmo/commands.h"
+#include "glimmo/exit_status.h"
 #include "glimmo/file_problem.h"
 #include "replay/replay.h"
 #include "replay/text_view.h"
@@ -42,7 +43,7 @@ int runReplay(const ReplayOptions& options) {
             replay::printReplayText(options.gameFile, options.recordFile, options.turn, colour,
                                     std::cout);
             std::cout.flush();
-            return 0;
+            return kSucceeded;
         }
         // The game file's name alone: a path of this machine tells the
         // page's readers nothing.
@@ -53,16 +54,16 @@ int runReplay(const ReplayOptions& options) {
         makeParentDirectories(options.outputFile);
         replay::makeReplayPage(options.gameFile, options.recordFile, options.outputFile, title);
         std::cout << options.outputFile << std::endl;
-        return 0;
+        return kSucceeded;
     } catch (const replay::RecordRefused& refused) {
         std::cerr << "glimmo replay: " << refused.what() << std::endl;
-        return 1;
+        return kCheckFailed;
     } catch (const replay::ReplayInputError& error) {
         std::cerr << "glimmo replay: " << error.what() << std::endl;
-        return 2;
+        return kUnusable;
     } catch (const std::filesystem::filesystem_error& error) {
         std::cerr << "glimmo replay: " << fileProblem(error) << std::endl;
-        return 2;
+        return kUnusable;
     }
 }
 
