@@ -16,6 +16,7 @@
 #include "files/move_line_scanner.h"
 #include "files/own_file.h"
 #include "files/record_lines.h"
+#include "process/all_bytes.h"
 #include "texts/judge_texts.h"
 
 namespace glimmo {
@@ -37,20 +38,6 @@ void checkColumn(std::int32_t value) {
 }
 
 std::uint8_t zeroBased(std::int32_t value) { return static_cast<std::uint8_t>(value - 1); }
-
-// Errors while writing are not reported: what was written stays.
-void writeAll(int file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(file, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
 
 }  // namespace
 
@@ -76,8 +63,8 @@ void writePlayerInput(std::int32_t remainingMoves, const Board& board) {
     if (file < 0) {
         throw RuntimeException(std::string(texts::kCannotWriteInput));
     }
-    writeAll(file, std::string_view(text));
-    ::ftruncate(file, static_cast<off_t>(std::string_view(text).size()));
+    process::writeAll(file, text);  // an error leaves what was written
+    ::ftruncate(file, static_cast<off_t>(text.size()));
     ::close(file);  // complete before the player starts
 }
 
