@@ -30,6 +30,7 @@
 #include "arena/sequential_pairs.h"
 #include "audit/audit.h"
 #include "files/file_names.h"
+#include "process/blocked_signals.h"
 #include "process/wait.h"
 #include "sandbox/remove_tree.h"
 #include "texts/judge_texts.h"
@@ -136,13 +137,9 @@ public:
     }
 
     ArenaOutcome run() {
-        sigset_t previous;
-        sigemptyset(&watched_);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGCHLD}) {
-            sigaddset(&watched_, signal);
-        }
-        sigprocmask(SIG_BLOCK, &watched_, &previous);
-        signals_ = signalfd(-1, &watched_, SFD_NONBLOCK | SFD_CLOEXEC);
+        // Read from a descriptor while the games run, never acted on.
+        const process::BlockedSignals watched{SIGINT, SIGTERM, SIGHUP, SIGCHLD};
+        signals_ = signalfd(-1, &watched.set(), SFD_NONBLOCK | SFD_CLOEXEC);
         try {
             if (signals_ < 0) {
                 throw ArenaError(std::string("cannot watch signals: ") + std::strerror(errno));
@@ -152,11 +149,9 @@ public:
             stopAll(SIGTERM);
             waitForAll();
             closeSignals();
-            sigprocmask(SIG_SETMASK, &previous, nullptr);
             throw;
         }
         closeSignals();
-        sigprocmask(SIG_SETMASK, &previous, nullptr);
         progress_.finish();
         if (sequential_) {
             readPeers();  // a shard with nothing left to play has not read them yet
@@ -533,7 +528,6 @@ private:
     int signals_ = -1;
     ProgressCounts counts_;
     ArenaOutcome outcome_;
-    sigset_t watched_{};
     Clock::time_point killAt_{};
 };
 
