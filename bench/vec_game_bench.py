@@ -3,7 +3,9 @@
 
 Each repeat runs, one after another: glimmo_new_game_bench (a new game as
 VecGame starts one, and with its refill lines drawn, against the generator's
-floor: the raw values a game takes, drawn and summed), then VecGame.step with
+floor: the raw values a game takes, drawn and summed), glimmo_vec_game_core_bench
+(the step of 1024 games of random actions in C++ alone, on 1 and 2 threads),
+then VecGame.step with
 n games (same-step autoreset, games capped at 1000 moves) on 1 and on 2
 threads, with scoring actions (each game's first scoring exchange, chosen
 from valid_move_mask outside the timed step) and with random actions (random
@@ -24,13 +26,12 @@ import sys
 import time
 
 
-def new_game_costs(build):
-    """{case: ns per game} from one run of glimmo_new_game_bench."""
+def google_benchmark(build, program):
+    """{case: its figures} from one run of a Google Benchmark program of bench/."""
     output = subprocess.run(
-        [str(build / "bench" / "glimmo_new_game_bench"), "--benchmark_format=json",
-         "--benchmark_min_time=0.3"],
+        [str(build / "bench" / program), "--benchmark_format=json", "--benchmark_min_time=0.3"],
         check=True, capture_output=True, text=True).stdout
-    return {b["name"]: b["real_time"] for b in json.loads(output)["benchmarks"]}
+    return {b["name"]: b for b in json.loads(output)["benchmarks"]}
 
 
 def steps_per_second(glimmo, np, n, threads, actions, steps):
@@ -67,13 +68,19 @@ def main():
         samples.setdefault(name, []).append(value)
 
     for _ in range(args.repeats):
-        costs = new_game_costs(args.build)
+        costs = {name: b["real_time"]
+                 for name, b in google_benchmark(args.build, "glimmo_new_game_bench").items()}
         floor = costs["generatorFloor"]
         add("generator's floor (ns)", floor)
         for case, name in [("newGameInVecGame", "new game as VecGame starts it (ns)"),
                            ("newGameWithLines", "new game with its refill lines (ns)")]:
             add(name, costs[case])
             add(f"  x floor: {name[:-5]}", costs[case] / floor)
+        core = google_benchmark(args.build, "glimmo_vec_game_core_bench")
+        rates = [core[f"randomSteps/{threads}/real_time"]["items_per_second"] for threads in (1, 2)]
+        add("step in C++ alone, 1024 games, random actions, 1 thread (steps/s)", rates[0])
+        add("step in C++ alone, 1024 games, random actions, 2 threads (steps/s)", rates[1])
+        add("  2 threads / 1 thread, in C++ alone", rates[1] / rates[0])
         for actions in ("scoring", "random"):
             rates = [steps_per_second(glimmo, np, args.n, threads, actions, args.steps)
                      for threads in (1, 2)]
