@@ -16,6 +16,7 @@
 #include "replay/page_data.h"
 #include "replay/page_text.h"
 #include "sandbox/shell_quote.h"
+#include "texts/glosses.h"
 
 namespace glimmo::arena_page {
 
@@ -90,7 +91,7 @@ std::string runJson(const RunPlace& run, const std::string& gamePath, const Reco
     nlohmann::ordered_json data = {
         {"error", failed},
         {"ending", record::namesOf(result.kind).slug},
-        {"message", replay::validUtf8(result.message)},
+        {"message", replay::validUtf8(texts::withGloss(result.message))},
         {"moves", result.moves},
         {"points", result.points},
         {"maxRunMs", result.maxRunMs},

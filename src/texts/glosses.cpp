@@ -59,7 +59,20 @@ std::optional<std::vector<NamedValue>> valuesOf(std::string_view text, std::stri
     return values;
 }
 
-// The gloss with each value put in at its name.
+// A value that stands for a whole message of the judge's (an end message's
+// failure); a message with anything else there is none of the judge's.
+constexpr std::string_view kMessageValue = "<message>";
+
+bool valuesFit(const std::vector<NamedValue>& values) {
+    for (const auto& [name, value] : values) {
+        if (name == kMessageValue && !englishOf(value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The gloss with each value put in at its name, a judge's message glossed.
 std::string glossWith(std::string_view english, const std::vector<NamedValue>& values) {
     std::string out;
     while (!english.empty()) {
@@ -72,7 +85,7 @@ std::string glossWith(std::string_view english, const std::vector<NamedValue>& v
         const std::string_view name = english.substr(open, close + 1 - open);
         for (const auto& [valueName, value] : values) {
             if (valueName == name) {
-                out += englishOf(value).value_or(std::string(value));
+                out += name == kMessageValue ? *englishOf(value) : std::string(value);
             }
         }
         english.remove_prefix(close + 1);
@@ -84,7 +97,7 @@ std::string glossWith(std::string_view english, const std::vector<NamedValue>& v
 
 std::optional<std::string> englishOf(std::string_view message) {
     for (const JudgeText& text : kJudgeTexts) {
-        if (const auto values = valuesOf(text.czech, message)) {
+        if (const auto values = valuesOf(text.czech, message); values && valuesFit(*values)) {
             return glossWith(text.english, *values);
         }
     }

@@ -10,8 +10,8 @@
 namespace glimmo::texts {
 
 // The gloss of a message the judge writes (any of kJudgeTexts with its values
-// put in), its values carried over; a value that is itself a judge's message
-// (the failure in an end message) is glossed too. Nothing for any other text.
+// put in), its values carried over; the failure in an end message must be a
+// judge's message, and is glossed too. Nothing for any other text.
 std::optional<std::string> englishOf(std::string_view message);
 
 // "MESSAGE (English: GLOSS)", or the message alone when it has no gloss.

@@ -296,7 +296,9 @@ describe("the arena's page", () => {
     assert.equal(seen.title, "Arena arena");
     assert.deepEqual(seen.gameNames, ["<script>x", "cascade", "g2"]);
     assert.ok(seen.errorShown);
-    assert.equal(seen.message, result.message);
+    // The judge's message as results.csv keeps it, then its English gloss.
+    assert.equal(seen.message, result.message + " (English: The game ended because of an error: " +
+      "Cannot open the file vystup.txt: the chosen command did not make it!)");
     assert.equal(seen.stderr, stderr.slice(0, 2048));
     assert.equal(seen.heading, "noisy on <script>x: " + result.points + " points in " + result.moves + " moves");
   });
