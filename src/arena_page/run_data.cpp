@@ -9,6 +9,7 @@
 #include "arena/game_result.h"
 #include "arena/kept_output.h"
 #include "arena/run_file.h"
+#include "arena_page/turn_command.h"
 #include "driver/runtime_exception.h"
 #include "files/file_names.h"
 #include "record/endings.h"
@@ -102,6 +103,12 @@ std::string runJson(const RunPlace& run, const std::string& gamePath, const Reco
     };
     if (!record.json) {
         data["command"] = replayCommand(run, gamePath);
+    }
+    if (const auto turn = run.plan ? turnCommand(*run.plan, run.arenaDirectory, result.player,
+                                                 gamePath, recordPath(run))
+                                   : std::nullopt) {
+        data["turnCommand"] = {replay::validUtf8(turn->beforeTurn),
+                               replay::validUtf8(turn->afterTurn)};
     }
     std::string json = replay::scriptSafeJson(data.dump());
     // The record's data is already safe JSON text: put in as it is.

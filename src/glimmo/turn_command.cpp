@@ -73,7 +73,10 @@ void takeTurnAndCommand(TurnOptions& options, bool all) {
 std::string joinedCommand(const std::vector<std::string>& words) {
     std::string command;
     for (const auto& word : words) {
-        command += (command.empty() ? "" : " ") + word;
+        if (!command.empty()) {
+            command += ' ';
+        }
+        command += word;
     }
     return command;
 }
