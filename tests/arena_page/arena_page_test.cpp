@@ -144,6 +144,9 @@ TEST_F(ArenaPageTest, EachGameFileOnceAndEachRecordWithoutIt) {
     EXPECT_EQ(failed["message"], texts::withGloss(kBadMoveLine));
     EXPECT_EQ(failed["stderr"], kStderr.substr(0, kStderrExcerpt));
     EXPECT_EQ(failed["record"]["turns"], 2);
+    EXPECT_EQ(failed["turnCommand"][0], "glimmo turn " + sandbox::shellWord(kCascade) + " " +
+                                            sandbox::shellWord("arena/runs/b/cascade/zaznam.txt"));
+    EXPECT_EQ(failed["turnCommand"][1], "-- true");
     EXPECT_EQ(count(html, "</script><script>alert"), 0u);
 
     // A record that is a link is not followed.
