@@ -7,8 +7,8 @@
 #include "replay/ending_text.h"
 #include "replay/page_text.h"
 #include "rules/resolve.h"
-#include "texts/judge_texts.h"
 #include "texts/glosses.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo::replay {
 
