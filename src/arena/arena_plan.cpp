@@ -204,6 +204,7 @@ nlohmann::ordered_json settingsToJson(const KeptSettings& settings) {
                      {"fnv1a", hashText(settings.judge.hash)}};
     json["judge_timeout_ms"] = settings.judgeTimeout.count();
     json["audit"] = settings.audit;
+    json["keep_output"] = settings.keepOutput;
     return json;
 }
 
@@ -225,6 +226,8 @@ KeptSettings settingsFromJson(const nlohmann::json& json) {
     settings.judgeTimeout =
         std::chrono::milliseconds(json.at("judge_timeout_ms").get<std::int64_t>());
     settings.audit = json.at("audit").get<bool>();
+    // Not there in an arena.json written before it was kept.
+    settings.keepOutput = json.value("keep_output", false);
     return settings;
 }
 

@@ -53,7 +53,10 @@ std::string replayCommand(const RunPlace& run, const std::string& gamePath);
 // message, stderr excerpt, record and game file paths, and `record` (JSON text
 // or null) with `refused`; without the record, the `command` that shows it;
 // with the plan, `turnCommand`: the glimmo turn command's words before and
-// after a turn's number (arena_page/turn_command.h).
+// after a turn's number (arena_page/turn_command.h); with output kept by
+// --keep-output, `turnOutput`: for each turn that wrote any, {"movesLeft",
+// "stdout", "stdoutLength", "stderr", "stderrLength"} (the texts as kept,
+// valid UTF-8; the lengths all that the player wrote).
 std::string runJson(const RunPlace& run, const std::string& gamePath, const RecordData& record);
 
 }  // namespace glimmo::arena_page

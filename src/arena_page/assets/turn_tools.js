@@ -44,3 +44,35 @@ function copyText(text, button) {
     bySelection();
   }
 }
+
+// Below the viewer of a game whose output the arena kept (--keep-output): what
+// the player wrote on standard output and error at the viewer's turn, as much
+// as was kept; nothing at a turn without output.
+function createTurnOutput(host, run, moveCount) {
+  const byMovesLeft = new Map((run.turnOutput || []).map((entry) => [entry.movesLeft, entry]));
+  const box = document.createElement("div");
+  box.className = "turn-output";
+  box.hidden = true;
+  host.appendChild(box);
+  function stream(name, text, length) {
+    const part = document.createElement("div");
+    const heading = document.createElement("p");
+    heading.textContent = name + " at this turn (" + length + " bytes" +
+      (length > text.length ? ", the first kept" : "") + "):";
+    const shown = document.createElement("pre");
+    shown.className = "turn-output-text";
+    shown.textContent = text;
+    part.append(heading, shown);
+    return part;
+  }
+  return {
+    show(turn) {
+      const entry = byMovesLeft.get(moveCount - turn + 1);
+      box.textContent = "";
+      box.hidden = !(turn >= 1 && entry);
+      if (box.hidden) return;
+      if (entry.stdoutLength > 0) box.appendChild(stream("Standard output", entry.stdout, entry.stdoutLength));
+      if (entry.stderrLength > 0) box.appendChild(stream("Standard error", entry.stderr, entry.stderrLength));
+    },
+  };
+}
