@@ -129,7 +129,7 @@ TEST_P(ArenaKeptOutputTest, EachTurnsOutputWithinItsBoundsAndResultsUnchanged) {
     }
     EXPECT_FALSE(fs::exists(kept / "greedy/long/turn_output.txt"));
     EXPECT_FALSE(fs::exists("arena-out/runs/flood/long/turn_output.txt"));
-    EXPECT_NE(readFile("arena-out/arena.json").find("\"keep_output\":true"), std::string::npos);
+    EXPECT_NE(readFile("arena-out/arena.json").find("\"keep_output\": true"), std::string::npos);
     EXPECT_EQ(processesUnder(root()), std::vector<pid_t>{});
 }
 
