@@ -164,24 +164,29 @@ int runEveryTurn(const turn::RecordedGame& game, const turn::RerunSettings& sett
     return kCheckFailed;
 }
 
+// Makes the turn's directory the current one (the player's, as under the
+// judge) and returns it.
+fs::path enterWorkingDirectory(const TurnOptions& options) {
+    const fs::path directory = workingDirectory(options);
+    if (chdir(directory.c_str()) != 0) {
+        throw turn::TurnError("cannot enter " + directory.string() + ": " + std::strerror(errno));
+    }
+    return directory;
+}
+
 int runTurnCommand(TurnOptions& options) {
     const turn::RecordedGame game = turn::readRecordedGame(options.game, options.record);
     const record::Turn* one = options.all ? nullptr : &chosenTurn(game, options.turn);
     if (!options.all && options.command.empty()) {
-        const fs::path directory = workingDirectory(options);
-        if (chdir(directory.c_str()) != 0) {
-            throw turn::TurnError("cannot enter " + directory.string());
-        }
+        const fs::path directory = enterWorkingDirectory(options);
         turn::writeTurnInput(*one);
         std::cout << "turn " << one->number << ": " << kPlayerInputName << " written in "
                   << sandbox::shellWord(directory.string()) << std::endl;
         return kSucceeded;
     }
+    // The command's files are looked up from where glimmo was started.
     const turn::RerunSettings settings = rerunSettings(options);
-    const fs::path directory = workingDirectory(options);
-    if (chdir(directory.c_str()) != 0) {
-        throw turn::TurnError("cannot enter " + directory.string());
-    }
+    const fs::path directory = enterWorkingDirectory(options);
     std::cout << "in " << sandbox::shellWord(directory.string()) << std::endl;
     return options.all ? runEveryTurn(game, settings) : runOneTurn(game, *one, settings);
 }
