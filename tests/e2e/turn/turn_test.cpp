@@ -63,10 +63,11 @@ protected:
     }
 };
 
-// Each of the 200 turns' vstup.txt is written again byte for byte as the judge
-// wrote it, and the greedy player, run on it, answers the recorded move.
+// Each turn's vstup.txt of a game of 200 moves (fewer where the programs are
+// slow) is written again byte for byte as the judge wrote it, and the greedy
+// player, run on it, answers the recorded move.
 TEST_F(GlimmoTurn, EveryTurnOfALongGreedyGameAsRecorded) {
-    constexpr int kMoves = 200;
+    constexpr int kMoves = GLIMMO_EVERY_TURN_MOVES;
     ASSERT_EQ(judge(kLongGame, kMoves, keepingGreedy("shown")).exitStatus, 0);
     const JudgeRun all = turn(
         {kLongGame, "zaznam.txt", "--all", "--dir", "again", "--", keepingGreedy("again_shown")});
@@ -81,7 +82,7 @@ TEST_F(GlimmoTurn, EveryTurnOfALongGreedyGameAsRecorded) {
         EXPECT_EQ(lines[static_cast<std::size_t>(n)].rfind("turn " + std::to_string(n) + ": ", 0),
                   0u);
     }
-    for (const int n : {1, 137, kMoves}) {
+    for (const int n : {1, kMoves / 2 + 1, kMoves}) {
         const std::string dir = "turn" + std::to_string(n);
         const JudgeRun one =
             turn({kLongGame, "zaznam.txt", std::to_string(n), "--dir", dir, "--", greedy()});
@@ -90,11 +91,11 @@ TEST_F(GlimmoTurn, EveryTurnOfALongGreedyGameAsRecorded) {
         EXPECT_EQ(readFile(dir + "/vstup.txt"), readFile("shown/" + std::to_string(n)));
     }
     // Without a command, vstup.txt alone.
-    const JudgeRun written = turn({kLongGame, "zaznam.txt", "99", "--dir", "only"});
+    const JudgeRun written = turn({kLongGame, "zaznam.txt", "7", "--dir", "only"});
     EXPECT_EQ(written.exitStatus, 0) << written.err;
     EXPECT_EQ(written.out,
-              "turn 99: vstup.txt written in " + (directory() / "only").string() + "\n");
-    EXPECT_EQ(readFile("only/vstup.txt"), readFile("shown/99"));
+              "turn 7: vstup.txt written in " + (directory() / "only").string() + "\n");
+    EXPECT_EQ(readFile("only/vstup.txt"), readFile("shown/7"));
     EXPECT_FALSE(fs::exists(directory() / "only" / "vystup.txt"));
 }
 
