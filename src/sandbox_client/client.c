@@ -211,11 +211,16 @@ static void relay(int output, int errors, int channel, struct bytes* answer, str
     char buffer[65536];
     while (open_count > 0) {
         if (direct && watched[2].fd < 0) {
-            for (int i = 0; i < 2; ++i) { /* what the ended command left in the pipes */
+            /* What the ended command left in the pipes: what they hold, and
+             * no more than a bounded number of reads, since a process it left
+             * behind may go on writing into them until the judge ends it. */
+            for (int i = 0; i < 2; ++i) {
                 if (watched[i].fd >= 0) {
                     fcntl(watched[i].fd, F_SETFL, O_NONBLOCK);
                     ssize_t count;
-                    while ((count = read(watched[i].fd, buffer, sizeof buffer)) > 0) {
+                    for (int reads = 0;
+                         reads < 16 && (count = read(watched[i].fd, buffer, sizeof buffer)) > 0;
+                         ++reads) {
                         write_all(targets[i], buffer, (size_t)count);
                         keep(&kept[i], buffer, (size_t)count);
                     }
