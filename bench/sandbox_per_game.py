@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
-"""One sandbox per game against one per turn: the judge playing the greedy
-example player on examples/games/long.txt, side by side in one run, three
-ways: plain (the player run as it is), per game (`glimmo sandbox --per-game
+"""One sandbox per game against one per turn: the judge playing an example
+player on examples/games/long.txt, side by side in one run, three ways: plain (the player run as it is), per game (`glimmo sandbox --per-game
 -- glimmo_judge ...`, the judge running the sandbox's client each turn) and
 per turn (the judge running `glimmo sandbox -- PLAYER` each turn).
 
@@ -21,9 +20,14 @@ through the per-game sandbox, whose stand-in judge is the loop itself (the
 channel, the start inside and the clean-up), less the sandbox's set-up and
 end, measured once.
 
+The player: --player greedy, the built greedy example player (1000 moves by
+default), or --player tiny, examples/players/first_scoring.cpp built here with
+g++ -O2, a tiny compiled program (300 moves by default).
+
 Usage (a Release build holding glimmo_judge, glimmo, glimmo_sandbox_client
 and glimmo_greedy_player):
-  python3 bench/sandbox_per_game.py --build build/dev [--moves 1000] [--repeats 3] [--breakdown]
+  python3 bench/sandbox_per_game.py --build build/dev [--player greedy|tiny] [--moves N]
+      [--repeats 3] [--breakdown]
 """
 
 import argparse
@@ -104,7 +108,8 @@ def breakdown(glimmo, client, samples, work):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", required=True, help="build directory")
-    parser.add_argument("--moves", type=int, default=1000)
+    parser.add_argument("--player", choices=["greedy", "tiny"], default="greedy")
+    parser.add_argument("--moves", type=int, help="1000 for greedy, 300 for tiny")
     parser.add_argument("--repeats", type=int, default=3)
     parser.add_argument("--breakdown", action="store_true")
     parser.add_argument("--samples", type=int, default=200)
@@ -118,6 +123,14 @@ def main():
     for program in (judge, glimmo, client, player):
         if not os.access(program, os.X_OK):
             sys.exit(f"missing {program}")
+    if args.moves is None:
+        args.moves = 1000 if args.player == "greedy" else 300
+    work = tempfile.mkdtemp(prefix="glimmo-per-game-bench-")
+    if args.player == "tiny":
+        player = os.path.join(work, "tiny_player")
+        subprocess.run(["g++", "-O2", "-o", player,
+                        os.path.join(HERE, "..", "examples", "players", "first_scoring.cpp")],
+                       check=True)
     game = os.path.abspath(GAME)
     ways = {
         "plain": [judge, game, str(args.moves), player],
@@ -127,10 +140,10 @@ def main():
                      f"{glimmo} sandbox --allow {player} -- {player}"],
     }
     names = list(ways)
-    work = tempfile.mkdtemp(prefix="glimmo-per-game-bench-")
     try:
         print(f"machine: {os.cpu_count()} cores, load average {os.getloadavg()[0]:.2f} at start;"
-              f" running as uid {os.getuid()}; {args.moves} moves, {args.repeats} repeats")
+              f" running as uid {os.getuid()}; {args.player} player, {args.moves} moves,"
+              f" {args.repeats} repeats")
         print("rep  " + "  ".join(f"{name:>10} s" for name in names) +
               "  per game/plain  per turn/plain")
         times = {name: [] for name in names}
