@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """One sandbox per game against one per turn: the judge playing an example
-player on examples/games/long.txt, side by side in one run, three ways: plain (the player run as it is), per game (`glimmo sandbox --per-game
--- glimmo_judge ...`, the judge running the sandbox's client each turn) and
-per turn (the judge running `glimmo sandbox -- PLAYER` each turn).
+player on examples/games/long.txt, side by side in one run, three ways:
+plain (the player run as it is), per game (`glimmo sandbox --per-game --
+glimmo_judge ...`, the judge running the sandbox's client each turn) and
+per turn (the judge running `glimmo sandbox -- PLAYER` each turn); and a
+fourth, game+shell, per game with the player's command quoted, which the
+sandbox then runs through a shell of its own as it did every command before it
+ran plain words without one.
 
-Each repeat plays the three games in an order that rotates from repeat to
+Each repeat plays the games in an order that rotates from repeat to
 repeat, each in a fresh directory; the whole process's wall time is taken,
 sandbox set-up and end included. Figures, medians over the repeats: wall time
 per game and per turn of each way, and the ratios to plain (goal for per game:
@@ -138,6 +142,10 @@ def main():
                      str(args.moves), player],
         "per turn": [judge, game, str(args.moves),
                      f"{glimmo} sandbox --allow {player} -- {player}"],
+        # The player's command quoted: more than plain words, so the sandbox
+        # runs it through a shell of its own, a second shell each turn.
+        "game+shell": [glimmo, "sandbox", "--per-game", "--allow", player, "--", judge, game,
+                       str(args.moves), f"'{player}'"],
     }
     names = list(ways)
     try:
@@ -145,11 +153,11 @@ def main():
               f" running as uid {os.getuid()}; {args.player} player, {args.moves} moves,"
               f" {args.repeats} repeats")
         print("rep  " + "  ".join(f"{name:>10} s" for name in names) +
-              "  per game/plain  per turn/plain")
+              "  per game/plain  per turn/plain  game+shell/plain")
         times = {name: [] for name in names}
         cpu = {name: [] for name in names}
         for rep in range(args.repeats):
-            order = names[rep % 3:] + names[:rep % 3]
+            order = names[rep % len(names):] + names[:rep % len(names)]
             records = {}
             for name in order:
                 directory = os.path.join(work, f"{rep}-{name.replace(' ', '-')}")
@@ -159,10 +167,10 @@ def main():
                 cpu[name].append(used)
                 records[name] = record_without_times(directory)
             if len(set(records.values())) != 1:
-                sys.exit("the three records differ")
+                sys.exit("the records differ")
             row = [times[name][-1] for name in names]
             print(f"{rep + 1:3}  " + "  ".join(f"{t:12.2f}" for t in row) +
-                  f"  {row[1] / row[0]:14.2f}  {row[2] / row[0]:14.2f}")
+                  f"  {row[1] / row[0]:14.2f}  {row[2] / row[0]:14.2f}  {row[3] / row[0]:16.2f}")
         medians = {name: statistics.median(times[name]) for name in names}
         ratios = {name: statistics.median(t / p for t, p in zip(times[name], times["plain"]))
                   for name in names}

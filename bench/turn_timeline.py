@@ -53,13 +53,16 @@ def build_player(directory):
 
 
 def turns_of(lines):
-    """Each turn's steps: {step: seconds}, from FIRST to LAST."""
-    turns, turn = [], None
+    """Each turn's steps: {step: seconds}, from FIRST to LAST. The lines are
+    taken in the order of their times, not as they came: the sandbox's server
+    writes its own through glimmo, which passes them on later."""
+    steps = []
     for line in lines:
         parts = line.rstrip("\n").split(" ", 3)
-        if len(parts) != 4 or parts[0] != "glimmo-timeline":
-            continue
-        seconds, step = float(parts[1]), parts[3]
+        if len(parts) == 4 and parts[0] == "glimmo-timeline":
+            steps.append((float(parts[1]), parts[3]))
+    turns, turn = [], None
+    for seconds, step in sorted(steps):
         if step == FIRST:
             turn = {}
         if turn is not None:
