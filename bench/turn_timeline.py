@@ -19,7 +19,8 @@ ways, each --repeats times in a rotating order:
 
 For each way and each step: the median, over every turn of every repeat, of
 the time from the judge's "input written" to the step, and the difference to
-the step before, in ms; then the median whole turn.
+the step before, in ms; and the whole turn's median and mean (the mean shows
+the slow turns, which a game's wall time adds up).
 
 Usage:
   cmake -S . -B build/timeline -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLIMMO_TIMELINE=ON
@@ -127,8 +128,9 @@ def main():
                 directory = os.path.join(work, f"{rep}-{name.replace(' ', '-').replace(',', '')}")
                 turns[name] += run(ways[name], directory)
         for name in names:
-            whole = statistics.median((t[LAST] - t[FIRST]) * 1000 for t in turns[name])
-            print(f"\n{name}: {len(turns[name])} turns, median turn {whole:.2f} ms")
+            whole = [(t[LAST] - t[FIRST]) * 1000 for t in turns[name]]
+            print(f"\n{name}: {len(whole)} turns, median turn {statistics.median(whole):.2f} ms,"
+                  f" mean {statistics.mean(whole):.2f} ms")
             print(f"  {'step':42} {'at ms':>8} {'+ms':>7}")
             for step, at, added in table(turns[name]):
                 print(f"  {step:42} {at:8.2f} {added:7.2f}")
