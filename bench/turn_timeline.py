@@ -19,8 +19,12 @@ ways, each --repeats times in a rotating order:
 
 For each way and each step: the median, over every turn of every repeat, of
 the time from the judge's "input written" to the step, and the difference to
-the step before, in ms; and the whole turn's median and mean (the mean shows
-the slow turns, which a game's wall time adds up).
+the step before, in ms; the whole turn's median and mean (the mean shows the
+slow turns, which a game's wall time adds up); and the time from one turn's
+"output read" to the next one's "input written", the judge's own work, which
+the sandbox's processes may slow by what they do meanwhile; and a game's wall
+time before its first turn and after its last, where the sandbox is made and
+ended.
 
 Usage:
   cmake -S . -B build/timeline -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLIMMO_TIMELINE=ON
@@ -37,6 +41,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..")
@@ -77,9 +82,11 @@ def turns_of(lines):
 def run(command, directory):
     os.makedirs(directory)
     with open(os.path.join(directory, "timeline.txt"), "wb") as err:
+        start = time.monotonic()
         subprocess.run(command, cwd=directory, stdout=subprocess.DEVNULL, stderr=err, check=True)
+        wall = time.monotonic() - start
     with open(os.path.join(directory, "timeline.txt"), encoding="utf-8", errors="replace") as f:
-        return turns_of(f)
+        return turns_of(f), wall
 
 
 def table(turns):
@@ -122,15 +129,25 @@ def main():
         print(f"machine: {os.cpu_count()} cores, load average {os.getloadavg()[0]:.2f} at start;"
               f" uid {os.getuid()}; {args.moves} moves, {args.repeats} repeats")
         turns = {name: [] for name in ways}
+        between = {name: [] for name in ways}
+        outside = {name: [] for name in ways}
         names = list(ways)
         for rep in range(args.repeats):
             for name in names[rep % 3:] + names[:rep % 3]:
                 directory = os.path.join(work, f"{rep}-{name.replace(' ', '-').replace(',', '')}")
-                turns[name] += run(ways[name], directory)
+                played, wall = run(ways[name], directory)
+                outside[name].append(wall * 1000 - (played[-1][LAST] - played[0][FIRST]) * 1000)
+                turns[name] += played
+                between[name] += [(later[FIRST] - earlier[LAST]) * 1000
+                                  for earlier, later in zip(played, played[1:])]
         for name in names:
             whole = [(t[LAST] - t[FIRST]) * 1000 for t in turns[name]]
             print(f"\n{name}: {len(whole)} turns, median turn {statistics.median(whole):.2f} ms,"
-                  f" mean {statistics.mean(whole):.2f} ms")
+                  f" mean {statistics.mean(whole):.2f} ms; the judge's own work between two turns"
+                  f" median {statistics.median(between[name]):.2f} ms,"
+                  f" mean {statistics.mean(between[name]):.2f} ms; before the first turn and after"
+                  f" the last (the sandbox's set-up and end) median {statistics.median(outside[name]):.0f} ms"
+                  f" a game")
             print(f"  {'step':42} {'at ms':>8} {'+ms':>7}")
             for step, at, added in table(turns[name]):
                 print(f"  {step:42} {at:8.2f} {added:7.2f}")
