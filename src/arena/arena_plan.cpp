@@ -26,6 +26,10 @@ bool isNameCharacter(char c) {
            c == '-';
 }
 
+bool isPlayerName(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), isNameCharacter);
+}
+
 bool hasControlCharacter(const std::string& text) {
     return std::any_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
@@ -81,7 +85,7 @@ Player parsePlayer(const std::string& definition) {
 }
 
 Player checkedPlayer(const std::string& name, const std::string& command) {
-    if (name.empty() || !std::all_of(name.begin(), name.end(), isNameCharacter)) {
+    if (!isPlayerName(name)) {
         throw ArenaError("player name must be letters, digits, '_' or '-': " + name);
     }
     if (command.find_first_not_of(" \t") == std::string::npos) {
@@ -228,6 +232,38 @@ KeptSettings settingsFromJson(const nlohmann::json& json) {
     return settings;
 }
 
+// A game's name as a file's stem: names a directory of the arena's.
+bool isGameName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           !hasControlCharacter(name);
+}
+
+// What every plan that an arena writes holds: an arena.json is read back only
+// as one, since its names become paths under the arena's directory and its
+// shard a divisor.
+void checkPlanRead(const ArenaPlan& plan) {
+    if (plan.moves < 0 || plan.shard.count < 1 || plan.shard.index < 0 ||
+        plan.shard.index >= plan.shard.count) {
+        throw unreadablePlan("its moves or shard are out of range");
+    }
+    if (plan.players.empty() || plan.games.empty()) {
+        throw unreadablePlan("it has no players or no games");
+    }
+    std::set<std::string> names;
+    for (const Player& player : plan.players) {
+        if (!isPlayerName(player.name) || !names.insert(player.name).second ||
+            player.command.find_first_not_of(" \t") == std::string::npos || player.rerun < 0 ||
+            player.buildTimeLimitSeconds < 1) {
+            throw unreadablePlan("a player is not one an arena plays");
+        }
+    }
+    for (const Game& game : plan.games) {
+        if (!isGameName(game.name) || !fs::path(game.path).is_absolute()) {
+            throw unreadablePlan("a game is not one an arena plays");
+        }
+    }
+}
+
 // Players who joined late come after those of the first start, in the order
 // they joined; an arena played until settled has no late player.
 void checkCohorts(const ArenaPlan& plan) {
@@ -316,6 +352,7 @@ ArenaPlan planFromJson(const std::string& text) {
             }
         }
         checkCohorts(plan);
+        checkPlanRead(plan);
         return plan;
     } catch (const nlohmann::json::exception& error) {
         throw unreadablePlan(error.what());
