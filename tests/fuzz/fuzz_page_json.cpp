@@ -142,7 +142,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& gamePath = given[4];
     const glimmo::arena_page::RecordData record{std::nullopt, given[5]};
     const std::string json = glimmo::arena_page::runJson(run, gamePath, record);
-    fs::remove_all(place.arena / "judge");
+    fs::remove(judge / glimmo::arena::kJudgeStderrFile);
+    // The directories of the names met are kept a while: making them is most
+    // of an input's time.
+    static int inputs = 0;
+    if (++inputs % 4096 == 0) {
+        fs::remove_all(place.arena / "judge");
+    }
     checkScriptSafe(json);
     const auto read = nlohmann::json::parse(json);
     check(read.at("message") == validUtf8(result.message), "the message reads back otherwise");
