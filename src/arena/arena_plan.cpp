@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -211,15 +212,37 @@ nlohmann::ordered_json settingsToJson(const KeptSettings& settings) {
     return json;
 }
 
+// A whole number of the type's range: a number written otherwise (1.5, 1e300,
+// one too large) would be cut or wrapped on the way in.
+template <typename Whole>
+Whole wholeNumber(const nlohmann::json& value) {
+    if (!value.is_number_integer()) {
+        throw unreadablePlan("a count is not a whole number: " + value.dump());
+    }
+    const bool fits = value.is_number_unsigned() ? std::in_range<Whole>(value.get<std::uint64_t>())
+                                                 : std::in_range<Whole>(value.get<std::int64_t>());
+    if (!fits) {
+        throw unreadablePlan("a count is out of its range: " + value.dump());
+    }
+    return value.get<Whole>();
+}
+
+// The same for a key that may be absent.
+template <typename Whole>
+Whole wholeNumber(const nlohmann::json& object, const char* key, Whole absent) {
+    return object.contains(key) ? wholeNumber<Whole>(object.at(key)) : absent;
+}
+
 KeptSettings settingsFromJson(const nlohmann::json& json) {
     KeptSettings settings;
     settings.sandbox = json.at("sandbox").get<bool>();
     for (const sandbox::LimitOption& limit : sandbox::kLimitOptions) {
-        settings.limits.*limit.field = json.at(std::string(limit.jsonKey)).get<std::int64_t>();
+        settings.limits.*limit.field =
+            wholeNumber<std::int64_t>(json.at(std::string(limit.jsonKey)));
     }
     const auto& judge = json.at("judge");
     settings.judge.path = judge.at("path").get<std::string>();
-    settings.judge.size = judge.at("size").get<std::uint64_t>();
+    settings.judge.size = wholeNumber<std::uint64_t>(judge.at("size"));
     const std::string hash = judge.at("fnv1a").get<std::string>();
     const auto read =
         std::from_chars(hash.data(), hash.data() + hash.size(), settings.judge.hash, 16);
@@ -227,7 +250,7 @@ KeptSettings settingsFromJson(const nlohmann::json& json) {
         throw unreadablePlan("the judge's hash is not a hexadecimal number");
     }
     settings.judgeTimeout =
-        std::chrono::milliseconds(json.at("judge_timeout_ms").get<std::int64_t>());
+        std::chrono::milliseconds(wholeNumber<std::int64_t>(json.at("judge_timeout_ms")));
     settings.audit = json.at("audit").get<bool>();
     return settings;
 }
@@ -314,9 +337,9 @@ ArenaPlan planFromJson(const std::string& text) {
     try {
         const auto json = nlohmann::json::parse(text);
         ArenaPlan plan;
-        plan.moves = json.at("moves").get<std::int32_t>();
-        plan.shard.index = json.at("shard").at("index").get<int>();
-        plan.shard.count = json.at("shard").at("count").get<int>();
+        plan.moves = wholeNumber<std::int32_t>(json.at("moves"));
+        plan.shard.index = wholeNumber<int>(json.at("shard").at("index"));
+        plan.shard.count = wholeNumber<int>(json.at("shard").at("count"));
         for (const auto& player : json.at("players")) {
             Player read;
             read.name = player.at("name").get<std::string>();
@@ -326,11 +349,11 @@ ArenaPlan planFromJson(const std::string& text) {
             read.passedVariables = player.value("env", std::vector<std::string>{});
             read.build = player.value("build", std::string{});
             read.buildTimeLimitSeconds =
-                player.value("build_time_limit", kDefaultBuildTimeLimitSeconds);
+                wholeNumber(player, "build_time_limit", kDefaultBuildTimeLimitSeconds);
             read.fromRoster = player.value("roster", false);
-            read.cohort = player.value("cohort", 0);
-            read.rerun = player.value("rerun", 0);
-            read.rerunFromRow = player.value("rerun_from_row", std::uint64_t{0});
+            read.cohort = wholeNumber(player, "cohort", 0);
+            read.rerun = wholeNumber(player, "rerun", 0);
+            read.rerunFromRow = wholeNumber(player, "rerun_from_row", std::uint64_t{0});
             plan.players.push_back(std::move(read));
         }
         for (const auto& game : json.at("games")) {

@@ -202,6 +202,12 @@ TEST(ArenaPlanTest, ArenaJsonThatNoArenaWritesIsRefused) {
         {"a negative rerun count", [](nlohmann::json& j) { j["players"][0]["rerun"] = -1; }},
         {"a build time limit of 0",
          [](nlohmann::json& j) { j["players"][0]["build_time_limit"] = 0; }},
+        {"moves that are no whole number", [](nlohmann::json& j) { j["moves"] = 1.5; }},
+        {"moves past any whole number", [](nlohmann::json& j) { j["moves"] = 1.9e124; }},
+        {"moves past 32 bits", [](nlohmann::json& j) { j["moves"] = 4294967297LL; }},
+        {"a cohort past 32 bits",
+         [](nlohmann::json& j) { j["players"][1]["cohort"] = 4294967296LL; }},
+        {"a rerun row below 0", [](nlohmann::json& j) { j["players"][0]["rerun_from_row"] = -1; }},
     };
     const std::string written = planToJson(planOf(2, 2));
     EXPECT_NO_THROW(planFromJson(written));

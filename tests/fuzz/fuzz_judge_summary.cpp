@@ -79,12 +79,12 @@ std::int32_t littleEndian(const std::uint8_t* bytes) {
     return static_cast<std::int32_t>(value);
 }
 
-// A whole number in the classic form: an optional minus, then digits, that
-// fits an int32_t.
+// A whole number in the classic form: an optional minus, then digits (as many
+// leading zeros as there are), that fits an int32_t.
 std::optional<std::int32_t> wholeNumber(std::string_view text) {
     const bool negative = !text.empty() && text.front() == '-';
     std::string_view digits = negative ? text.substr(1) : text;
-    if (digits.empty() || digits.size() > 30 ||
+    if (digits.empty() ||
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
