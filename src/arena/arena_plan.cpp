@@ -209,6 +209,7 @@ nlohmann::ordered_json settingsToJson(const KeptSettings& settings) {
                      {"fnv1a", hashText(settings.judge.hash)}};
     json["judge_timeout_ms"] = settings.judgeTimeout.count();
     json["audit"] = settings.audit;
+    json["keep_output"] = settings.keepOutput;
     return json;
 }
 
@@ -252,6 +253,8 @@ KeptSettings settingsFromJson(const nlohmann::json& json) {
     settings.judgeTimeout =
         std::chrono::milliseconds(wholeNumber<std::int64_t>(json.at("judge_timeout_ms")));
     settings.audit = json.at("audit").get<bool>();
+    // Not there in an arena.json written before it was kept.
+    settings.keepOutput = json.value("keep_output", false);
     return settings;
 }
 
