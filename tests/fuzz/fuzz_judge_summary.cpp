@@ -138,9 +138,9 @@ std::optional<JudgeSummary> model(const std::string& output) {
     summary.message = lines[0].substr(at);
     summary.moves = *moves;
     summary.points = *points;
-    if (summary.message == texts::kMovesUsedUp) {
+    if (summary.message == texts::kMovesUsedUp.czech) {
         summary.kind = GameEnd::MovesUsedUp;
-    } else if (summary.message == texts::kNoValidMove) {
+    } else if (summary.message == texts::kNoValidMove.czech) {
         summary.kind = GameEnd::NoValidMove;
     } else if (summary.message.starts_with(texts::kFailureEndPrefix)) {
         summary.kind = glimmo::arena::classifyJudgeError(summary.message);

@@ -8,7 +8,8 @@
 //
 // Input layout: fields separated by NUL bytes: the player's name, the game's
 // name, the end message, the judge's standard error, the game file's path, the
-// reason a record was refused. A name that no arena gives is replaced by one.
+// reason a record was refused, the output kept of each turn (its file's
+// bytes). A name that no arena gives is replaced by one.
 
 #include <algorithm>
 #include <cctype>
@@ -29,6 +30,7 @@
 #include "fuzz/fuzz_check.h"
 #include "record/endings.h"
 #include "replay/page_text.h"
+#include "texts/glosses.h"
 
 namespace {
 
@@ -115,7 +117,7 @@ struct Place {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Place place;
-    const std::vector<std::string> given = fields(data, size, 6);
+    const std::vector<std::string> given = fields(data, size, 7);
     const std::string& stderrText = given[3];
 
     // Each text as a JSON string of its own.
@@ -139,10 +141,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::create_directories(judge);
     std::ofstream(judge / glimmo::arena::kJudgeStderrFile, std::ios::binary | std::ios::trunc)
         << stderrText;
+    std::ofstream(judge / glimmo::arena::kTurnOutputFile, std::ios::binary | std::ios::trunc)
+        << given[6];
     const std::string& gamePath = given[4];
     const glimmo::arena_page::RecordData record{std::nullopt, given[5]};
     const std::string json = glimmo::arena_page::runJson(run, gamePath, record);
     fs::remove(judge / glimmo::arena::kJudgeStderrFile);
+    fs::remove(judge / glimmo::arena::kTurnOutputFile);
     // The directories of the names met are kept a while: making them is most
     // of an input's time.
     static int inputs = 0;
@@ -151,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     checkScriptSafe(json);
     const auto read = nlohmann::json::parse(json);
-    check(read.at("message") == validUtf8(result.message), "the message reads back otherwise");
+    check(read.at("message") == validUtf8(glimmo::texts::withGloss(result.message)),
+          "the message reads back otherwise");
     check(read.at("gameFile") == validUtf8(gamePath), "the game's path reads back otherwise");
     check(read.at("refused") == validUtf8(given[5]), "the refusal reads back otherwise");
     const std::string stderrShown = read.at("stderr").get<std::string>();
