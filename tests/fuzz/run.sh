@@ -28,12 +28,13 @@ else
 fi
 
 all_targets=(fuzz_game_description fuzz_move_line fuzz_resolve fuzz_record fuzz_judge_summary
-             fuzz_results_csv fuzz_arena_json fuzz_roster fuzz_page_json fuzz_archive)
+             fuzz_results_csv fuzz_arena_json fuzz_roster fuzz_page_json fuzz_archive
+             fuzz_turn_channel)
 read -r -a targets <<<"${GLIMMO_FUZZ_TARGETS:-${all_targets[*]}}"
 declare -A max_len=([fuzz_game_description]=4096 [fuzz_move_line]=1024 [fuzz_resolve]=2600
                     [fuzz_record]=4096 [fuzz_judge_summary]=1024 [fuzz_results_csv]=4096
                     [fuzz_arena_json]=4096 [fuzz_roster]=4096 [fuzz_page_json]=4096
-                    [fuzz_archive]=4096)
+                    [fuzz_archive]=4096 [fuzz_turn_channel]=4096)
 
 build_log=$out/build.log
 if ! { cmake -S "$root" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
