@@ -430,16 +430,16 @@ int main(int argc, char** argv) {
         write_kept(keep_file, moves, kept);
     }
     struct glimmo_turn_reply reply;
-    if (answer.size < sizeof reply) {
+    size_t line_size = 0;
+    switch (glimmo_turn_read_answer(answer.data, answer.size, &reply, &line_size)) {
+    case GLIMMO_TURN_UNANSWERED:
         errno = ECONNRESET;
         return fail("the sandbox ended the turn without an answer");
-    }
-    memcpy(&reply, answer.data, sizeof reply);
-    const size_t line_size = answer.size - sizeof reply;
-    if (reply.magic != GLIMMO_TURN_REPLY_MAGIC ||
-        (reply.output_size != GLIMMO_TURN_NO_FILE && reply.output_size != line_size)) {
+    case GLIMMO_TURN_MISANSWERED:
         errno = EPROTO;
         return fail("the sandbox answered wrongly");
+    default:
+        break;
     }
     if (reply.output_size != GLIMMO_TURN_NO_FILE &&
         !write_output(output_name, answer.data + sizeof reply, line_size)) {
