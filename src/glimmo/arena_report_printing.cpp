@@ -9,7 +9,6 @@
 #include "arena/error_list.h"
 #include "arena/sequential_pairs.h"
 #include "arena/sequential_report.h"
-#include "sandbox/shell_quote.h"
 
 namespace glimmo::cli {
 
@@ -24,12 +23,9 @@ void pointAtErrorList(const arena::ArenaResults& loaded,
     if (errors == 0) {
         return;
     }
-    std::string command = "glimmo arena report";
-    for (const auto& directory : directories) {
-        command += " " + sandbox::shellWord(directory);
-    }
     std::cout << errors << (errors == 1 ? " game" : " games")
-              << " ended in an error; their messages: " << command << " --errors" << std::endl;
+              << " ended in an error; their messages: " << arena::errorListCommand(directories)
+              << std::endl;
 }
 
 }  // namespace
@@ -42,7 +38,10 @@ bool printReport(const std::vector<std::string>& directories, const std::string&
                  const std::string& pagePath, std::size_t replayLimit,
                  const std::optional<arena::SequentialTest>& shownTest) {
     const bool page = format == "html";
-    const auto loaded = arena::loadArenaResults(directories, audit || page);
+    auto loaded = arena::loadArenaResults(directories, audit);
+    if (page && !audit && arena_page::holdsGameDetails(loaded.resultCount)) {
+        loaded = arena::loadArenaResults(directories, true);  // each game's details
+    }
     const auto test = shownTest ? shownTest : arena::sequentialTestOf(loaded);
     const auto testPlayers = [&loaded] {
         return arena::SequentialPlayers{loaded.plan->players[0].name, loaded.plan->players[1].name};
