@@ -174,6 +174,23 @@ std::string dataElements(const std::vector<RunPlace>& runs,
 
 bool holdsGameDetails(std::size_t resultCount) { return resultCount <= kDetailedResultLimit; }
 
+arena::ArenaResults loadPageResults(const std::vector<std::string>& directories) {
+    arena::ArenaResults loaded = arena::loadArenaResults(directories);
+    if (holdsGameDetails(loaded.resultCount)) {
+        loaded = arena::loadArenaResults(directories, true);
+    }
+    return loaded;
+}
+
+std::string arenaTitle(const std::vector<std::string>& directories) {
+    std::string title = "Arena";
+    for (const auto& directory : directories) {
+        title += ' ';
+        title += directory;
+    }
+    return title;
+}
+
 std::string arenaPage(const ArenaPageInput& input) {
     const arena::ArenaResults& loaded = input.loaded;
     const bool details =

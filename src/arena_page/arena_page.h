@@ -38,6 +38,13 @@ struct ArenaPageInput {
     bool live = false;
 };
 
+// The results of arena directories as a page takes them: kept when
+// holdsGameDetails of their number.
+arena::ArenaResults loadPageResults(const std::vector<std::string>& directories);
+
+// The page's title: "Arena" and the directories.
+std::string arenaTitle(const std::vector<std::string>& directories);
+
 // The page as HTML text.
 std::string arenaPage(const ArenaPageInput& input);
 

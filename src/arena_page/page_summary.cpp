@@ -77,9 +77,17 @@ void appendGrid(const arena::ArenaResults& loaded, ValueOf valueOf, std::string&
 
 PlayedGames playedGames(const arena::ArenaResults& loaded) {
     PlayedGames played{loaded.resultCount, std::nullopt};
-    if (loaded.plan) {
-        played.planned = loaded.plan->players.size() * loaded.plan->games.size();
+    if (!loaded.plan) {
+        return played;
     }
+    // The pairs of the shards that the directories hold.
+    std::size_t planned = 0;
+    for (const arena::Shard& shard : loaded.shards) {
+        arena::ArenaPlan ofShard = *loaded.plan;
+        ofShard.shard = shard;
+        arena::forEachShardPair(ofShard, [&planned](const arena::Pair&) { ++planned; });
+    }
+    played.planned = planned;
     return played;
 }
 

@@ -35,8 +35,8 @@ nlohmann::ordered_json summaryFacts(const SummaryInput& input);
 // index into "endings" ("ends"), null where the player has no result.
 std::string summaryJson(const arena::ArenaResults& loaded, const nlohmann::ordered_json& facts);
 
-// How many of the arena's games have a result of how many it has; none when
-// the directories hold no plan.
+// How many games have a result of how many the shards that the directories
+// hold have; none when the directories hold no plan.
 struct PlayedGames {
     std::size_t played = 0;
     std::optional<std::size_t> planned;

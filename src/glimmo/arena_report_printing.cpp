@@ -38,10 +38,8 @@ bool printReport(const std::vector<std::string>& directories, const std::string&
                  const std::string& pagePath, std::size_t replayLimit,
                  const std::optional<arena::SequentialTest>& shownTest) {
     const bool page = format == "html";
-    auto loaded = arena::loadArenaResults(directories, audit);
-    if (page && !audit && arena_page::holdsGameDetails(loaded.resultCount)) {
-        loaded = arena::loadArenaResults(directories, true);  // each game's details
-    }
+    const auto loaded = page && !audit ? arena_page::loadPageResults(directories)
+                                       : arena::loadArenaResults(directories, audit);
     const auto test = shownTest ? shownTest : arena::sequentialTestOf(loaded);
     const auto testPlayers = [&loaded] {
         return arena::SequentialPlayers{loaded.plan->players[0].name, loaded.plan->players[1].name};
@@ -53,11 +51,9 @@ bool printReport(const std::vector<std::string>& directories, const std::string&
     const auto standings = arena::rankPlayers(loaded.players, auditFailures);
     if (page) {
         const auto comparisons = arena::comparePlayers(loaded.players);
-        std::string title = "Arena";
-        for (const auto& directory : directories) {
-            title += " " + directory;
-        }
-        arena_page::writeArenaPage({loaded, standings, comparisons, title, replayLimit}, pagePath);
+        arena_page::writeArenaPage(
+            {loaded, standings, comparisons, arena_page::arenaTitle(directories), replayLimit},
+            pagePath);
         std::cout << pagePath << std::endl;
     } else if (format == "json") {
         const auto comparisons = arena::comparePlayers(loaded.players);
