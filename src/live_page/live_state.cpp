@@ -22,12 +22,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-// How often results.csv is looked at, and how many times the cost of the last
-// reading must pass before the next: reading a million results takes about a
-// second, and a second in fifty is 2% of a core.
-constexpr auto kLookInterval = std::chrono::seconds(1);
-constexpr int kCostShare = 50;
-
 std::size_t errorsOf(const std::vector<arena::PlayerStanding>& standings) {
     std::size_t errors = 0;
     for (const auto& standing : standings) {
@@ -42,8 +36,8 @@ std::size_t errorsOf(const std::vector<arena::PlayerStanding>& standings) {
 
 }  // namespace
 
-LiveState::LiveState(std::vector<std::string> directories, End end)
-    : directories_(std::move(directories)), end_(end), cursors_(directories_.size()) {}
+LiveState::LiveState(std::vector<std::string> directories, End end, LookPace pace)
+    : directories_(std::move(directories)), end_(end), pace_(pace), cursors_(directories_.size()) {}
 
 std::string LiveState::page() {
     const arena::ArenaResults loaded = arena_page::loadPageResults(directories_);
@@ -111,7 +105,7 @@ void LiveState::refreshLocked() {
     }
     std::vector<FileStamp> stamps = stampsOf();
     if (built_ && stamps == stamps_ && !lastLook) {
-        nextLook_ = now + kLookInterval;
+        nextLook_ = now + pace_.interval;
         return;
     }
     const bool told = told_;
@@ -125,7 +119,7 @@ void LiveState::refreshLocked() {
     } catch (const fs::filesystem_error&) {
     }
     const auto cost = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - now);
-    nextLook_ = Clock::now() + std::max<Clock::duration>(kLookInterval, cost * kCostShare);
+    nextLook_ = Clock::now() + std::max<Clock::duration>(pace_.interval, cost * pace_.costShare);
 }
 
 void LiveState::rebuildLocked(Clock::time_point now) {

@@ -22,6 +22,14 @@ namespace glimmo::live_page {
 // How many of the latest errors the progress shows.
 inline constexpr std::size_t kShownErrors = 10;
 
+// How often results.csv is looked at, and how many times the cost of the last
+// reading must pass before the next: reading a million results takes about a
+// second, and a second in fifty is 2% of a core.
+struct LookPace {
+    std::chrono::milliseconds interval{1000};
+    int costShare = 50;
+};
+
 class LiveState {
 public:
     // When the arena counts as ended: when its runner says so (arenaEnded),
@@ -29,7 +37,7 @@ public:
     // of their shards has a result or the sequential test is settled.
     enum class End { WhenTold, WhenAllPlayed };
 
-    LiveState(std::vector<std::string> directories, End end);
+    LiveState(std::vector<std::string> directories, End end, LookPace pace = {});
 
     // The page as it is now, with html[data-live] while the arena runs.
     std::string page();
@@ -64,6 +72,7 @@ private:
 
     const std::vector<std::string> directories_;
     const End end_;
+    const LookPace pace_;
     mutable std::mutex mutex_;
     bool told_ = false;  // arenaEnded() was called
     bool builtSinceTold_ = false;

@@ -81,7 +81,15 @@ void setRules(httplib::Server& server, const std::string& authority, const std::
 
 void setRoutes(httplib::Server& server, LiveState& state) {
     server.Get("/", [&state](const httplib::Request&, httplib::Response& response) {
-        response.set_content(state.page(), "text/html; charset=utf-8");
+        try {
+            response.set_content(state.page(), "text/html; charset=utf-8");
+        } catch (const std::exception& problem) {
+            // Its directories not made yet, or a line read as it was written.
+            response.status = 503;
+            response.set_content(
+                std::string("the page cannot be made now: ") + problem.what() + "\n",
+                "text/plain; charset=utf-8");
+        }
     });
     server.Get("/state.json",
                [&state](const httplib::Request& request, httplib::Response& response) {

@@ -35,6 +35,8 @@ whenLoaded(() => {
     drawSpread(byId, summary, ranking.players);
     drawGames(byId, summary, ranking.players, summary.details ? (player, game) => viewer.addressOf(player, game) : null);
     window.glimmoAllDrawnMs = performance.now();
+    // The pictures drawn above the viewer have pushed it down.
+    if (namesGame) scrollToViewer(byId);
     document.documentElement.dataset.pictures = "1";
     if (document.documentElement.dataset.live !== undefined) {
       followLive(byId, (next) => redrawSummary(byId, next, viewer));
@@ -69,6 +71,9 @@ function showFacts(byId, summary) {
 function openAddressInView(byId, summary, viewer) {
   if (!summary.details || !viewer.addressNamesGame()) return;
   viewer.openFromAddress();
+  scrollToViewer(byId);
+}
+function scrollToViewer(byId) {
   const box = byId("viewer-box");
   if (!box.hidden) box.scrollIntoView({ block: "start" });
 }
