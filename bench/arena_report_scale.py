@@ -21,7 +21,8 @@ Then, side by side in one run, the commands taking turns in each repeat:
   * resume-loading: the same command stopped right after it has loaded the
         game files and read arena.json back (its directory holds another shard
         of the arena, which the arena refuses): the loading on a line of its own.
-  * before-report-csv, before-resume (with --before BUILD, sizes up to
+  * before-report-csv, before-report-html, before-resume (the resume writing
+        its page: --before BUILD, sizes up to
         --before-max): the same commands of another build, for a comparison.
 
 Each figure is the median over the repeats of the wall time, the CPU time (user
@@ -184,6 +185,8 @@ def commands_for(size, args, work):
     if args.before and size <= args.before_max:
         before = os.path.join(args.before, "src/glimmo/glimmo")
         commands["before-report-csv"] = ([before, "arena", "report", full, "--format", "csv"], 0)
+        commands["before-report-html"] = ([before, "arena", "report", full, "--format", "html", "-o",
+                                           os.path.join(work, f"before-page-{size}.html")], 0)
         commands["before-resume"] = (resume(args.before, full), 0)
     return commands
 
