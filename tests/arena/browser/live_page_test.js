@@ -54,7 +54,12 @@ async function until(test, what) {
     await new Promise((done) => setTimeout(done, 50));
   }
 }
-const urlOf = (run) => until(() => (/The arena's page: (http:\/\/\S+)/.exec(run.out) || [])[1], "the page's address");
+// The page's address once printed; a program that ended without it fails the test.
+const urlOf = (run) => until(() => {
+  const url = (/The arena's page: (http:\/\/\S+)/.exec(run.out) || [])[1];
+  if (!url && run.child.exitCode !== null) throw new Error("it ended without serving: " + run.err);
+  return url;
+}, "the page's address");
 const rowsOf = (directory) => fs.readFileSync(path.join(directory, "results.csv"), "utf8").trimEnd().split("\n").length - 1;
 
 // ---- raw HTTP, so that each request goes out exactly as written -------------------------

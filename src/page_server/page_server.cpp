@@ -1,4 +1,4 @@
-#include "live_page/page_server.h"
+#include "page_server/page_server.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -12,7 +12,9 @@
 
 #include "live_page/request_check.h"
 
-namespace glimmo::live_page {
+namespace glimmo::page_server {
+
+using namespace live_page;
 
 namespace {
 
@@ -141,4 +143,4 @@ PageServer::~PageServer() {
 
 const std::string& PageServer::url() const { return running_->url; }
 
-}  // namespace glimmo::live_page
+}  // namespace glimmo::page_server

@@ -2,10 +2,10 @@
 
 // The live page's HTTP server: the arena's page at / and its progress at
 // /state.json, nothing else, to requests that pass request_check.h's rules.
-// It answers from threads of its own, started with every signal blocked (the
-// arena's signals stay the main thread's to wait for), and never makes the
-// arena wait: a slow or vanished browser holds one of its threads for a few
-// seconds at most.
+// It answers from threads of its own, started with every signal blocked (its
+// signals stay the main thread's), in glimmo_page_server, a process apart
+// from the arena's: a slow or vanished browser holds one of its threads for a
+// few seconds at most, and never the arena.
 
 #include <memory>
 #include <stdexcept>
@@ -14,7 +14,10 @@
 #include "live_page/live_state.h"
 #include "live_page/serve_address.h"
 
-namespace glimmo::live_page {
+namespace glimmo::page_server {
+
+using live_page::LiveState;
+using live_page::ServeAddress;
 
 class ServeError : public std::runtime_error {
 public:
@@ -38,4 +41,4 @@ private:
     std::unique_ptr<Running> running_;
 };
 
-}  // namespace glimmo::live_page
+}  // namespace glimmo::page_server
