@@ -8,8 +8,10 @@
 // MOVES moves, the greedy example player and first_scoring.sh, -j 2, --no-html,
 // in a fresh directory. Its time: from its start to its table printed (without
 // --serve the arena then exits; with it, it prints that it has ended and is
-// stopped by SIGINT). Medians of the repeats and their ratio; goal: at most 2%
-// more wall time with the page served and watched.
+// stopped by SIGINT), and its CPU time with every process it waited for (the
+// judges, the players, the page's server; GNU time's), which spreads far less
+// than the wall time on a loaded machine. Medians of the repeats and their
+// ratios; goal: at most 2% more wall time with the page served and watched.
 const { spawn, execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
@@ -33,15 +35,18 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
 
-// Plays the arena into `out`; resolves to its seconds up to its table, and to
+// Plays the arena into `out` under GNU time, in a process group of its own;
+// resolves to its seconds up to its table and its CPU seconds, and hands on
 // the page's address once printed (when served).
 function playArena(work, out, serve, onUrl) {
   const args = ["arena", "--games", path.join(work, "games"), "--moves", String(moves), "--quiet", "-j", "2",
     "--judge", judge, "--out", out, "--no-html", "--player", "greedy=" + greedy,
     "--player", "first=sh " + firstScoring];
   if (serve) args.push("--serve", "0");
+  const usage = out + ".time";
   const begin = process.hrtime.bigint();
-  const child = spawn(glimmo, args, { stdio: ["ignore", "pipe", "inherit"] });
+  const child = spawn("/usr/bin/time", ["-f", "%U %S", "-o", usage, glimmo, ...args],
+    { stdio: ["ignore", "pipe", "inherit"], detached: true });
   let printed = "", seconds = null;
   return new Promise((done, fail) => {
     child.stdout.on("data", (bytes) => {
@@ -50,12 +55,13 @@ function playArena(work, out, serve, onUrl) {
       if (url && onUrl) { onUrl(url[1]); onUrl = null; }
       if (serve && seconds === null && printed.includes("The arena has ended")) {
         seconds = Number(process.hrtime.bigint() - begin) / 1e9;
-        child.kill("SIGINT");
+        process.kill(-child.pid, "SIGINT");  // glimmo and its server; GNU time waits on
       }
     });
     child.on("exit", (code) => {
-      if (code !== 0) fail(new Error("the arena exited with " + code));
-      else done(serve ? seconds : Number(process.hrtime.bigint() - begin) / 1e9);
+      if (code !== 0) return fail(new Error("the arena exited with " + code));
+      const [user, system] = fs.readFileSync(usage, "utf8").trim().split(/\s+/).slice(-2).map(Number);
+      done({ wall: serve ? seconds : Number(process.hrtime.bigint() - begin) / 1e9, cpu: user + system });
     });
   });
 }
@@ -70,6 +76,7 @@ function playArena(work, out, serve, onUrl) {
     args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
   });
   const times = { plain: [], served: [] };
+  const cpus = { plain: [], served: [] };
   let polls = 0;
   try {
     for (let repeat = 0; repeat < repeats; ++repeat) {
@@ -77,7 +84,7 @@ function playArena(work, out, serve, onUrl) {
       for (const kind of order) {
         const out = path.join(work, kind + "-" + repeat);
         let page = null;
-        const seconds = await playArena(work, out, kind === "served", (url) => {
+        const { wall: seconds, cpu } = await playArena(work, out, kind === "served", (url) => {
           context.newPage().then((opened) => {
             page = opened;
             opened.on("request", (request) => { if (request.url().includes("state.json")) polls += 1; });
@@ -86,7 +93,8 @@ function playArena(work, out, serve, onUrl) {
         });
         if (page) await page.close();
         times[kind].push(seconds);
-        console.error(kind + " " + repeat + ": " + seconds.toFixed(2) + " s");
+        cpus[kind].push(cpu);
+        console.error(kind + " " + repeat + ": " + seconds.toFixed(2) + " s, CPU " + cpu.toFixed(2) + " s");
       }
     }
   } finally {
@@ -98,5 +106,8 @@ function playArena(work, out, serve, onUrl) {
   console.log(`${games} games x 2 players x ${moves} moves, -j 2, ${repeats} repeats, load average ${os.loadavg()[0].toFixed(1)}`);
   console.log(`without --serve: median ${plain.toFixed(2)} s (${times.plain.map((t) => t.toFixed(2)).join(" ")})`);
   console.log(`with --serve and a tab polling: median ${served.toFixed(2)} s (${times.served.map((t) => t.toFixed(2)).join(" ")})`);
-  console.log(`ratio x${(served / plain).toFixed(3)} (goal: at most x1.02); ${polls} polls of state.json`);
+  console.log(`wall ratio x${(served / plain).toFixed(3)} (goal: at most x1.02); ${polls} polls of state.json`);
+  const [plainCpu, servedCpu] = [median(cpus.plain), median(cpus.served)];
+  console.log(`CPU with the processes waited for: without ${plainCpu.toFixed(2)} s (${cpus.plain.map((t) => t.toFixed(2)).join(" ")}), ` +
+              `with ${servedCpu.toFixed(2)} s (${cpus.served.map((t) => t.toFixed(2)).join(" ")}): x${(servedCpu / plainCpu).toFixed(3)}`);
 })();
