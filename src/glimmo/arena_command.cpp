@@ -14,6 +14,7 @@
 
 #include "arena/arena_error.h"
 #include "arena/arena_plan.h"
+#include "arena/arena_results.h"
 #include "arena/sandbox_access.h"
 #include "arena/sequential_test.h"
 #include "arena_page/arena_page.h"
@@ -231,6 +232,8 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
     reportCommand->callback([report, &status] {
         if (report->serve) {
             status = reportingProblems("glimmo arena report", [&] {
+                // Directories that are not an arena's are refused before serving.
+                arena::loadArenaResults(report->directories);
                 const process::BlockedSignals stops{SIGINT, SIGTERM, SIGHUP};
                 std::signal(SIGPIPE, SIG_IGN);
                 const auto served = serveArena(report->directories, *report->serve, true);

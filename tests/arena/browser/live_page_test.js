@@ -241,15 +241,17 @@ describe("the page served while the arena runs", () => {
     assert.deepEqual(await report.exited, { code: 0, signal: null });
   });
 
-  it("refuses to listen anywhere but on a loopback address", () => {
-    for (const address of ["0.0.0.0:0", "192.0.2.1:0", "[::]:0", "example.org:0"]) {
+  it("refuses to listen anywhere but on a loopback address, and to serve what is no arena", () => {
+    const cases = ["0.0.0.0:0", "192.0.2.1:0", "[::]:0", "example.org:0"].map((address) => [arenaDir, address]);
+    cases.push([path.join(scratch, "no-such-arena"), "0"]);
+    for (const [directory, address] of cases) {
       let status = null;
       try {
-        execFileSync(glimmo, ["arena", "report", arenaDir, "--serve", address], { stdio: "pipe" });
+        execFileSync(glimmo, ["arena", "report", directory, "--serve", address], { stdio: "pipe" });
       } catch (error) {
         status = error.status;
       }
-      assert.equal(status, 2, address);
+      assert.equal(status, 2, directory + " " + address);
     }
   });
 });
