@@ -88,6 +88,12 @@ std::int32_t knownPoints(Board board, const Move& move) {
     return glimmo::resolveMove(board, refill, move);
 }
 
+// The move to play, or none when no exchange scores.
+//
+// This is the place for a player of your own: `board.at(row, column)` (from 0,
+// row 0 the top row) holds the colours 1 to 6; return the two cells to exchange,
+// 0-based (main writes them counted from 1). The program starts afresh each
+// turn: whatever it wants to remember must go into a file of its own.
 std::optional<Move> bestMove(const Board& board) {
     std::optional<Move> best;
     std::int32_t bestPoints = 0;

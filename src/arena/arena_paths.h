@@ -4,7 +4,7 @@
 // (results.csv) and each game's files: the game's own directory,
 // where the judge and its player run (runs/PLAYER/GAME/), and the judge's kept
 // output beside it, out of every player's reach (judge/PLAYER/GAME/stdout.txt
-// and stderr.txt).
+// and stderr.txt, and with --keep-output turn_output.txt).
 
 #include <filesystem>
 #include <string>
@@ -17,6 +17,9 @@ inline constexpr const char* kRunsDirectory = "runs";
 inline constexpr const char* kJudgeOutputDirectory = "judge";
 inline constexpr const char* kJudgeStdoutFile = "stdout.txt";
 inline constexpr const char* kJudgeStderrFile = "stderr.txt";
+// With --keep-output: the start of each turn's output of the player, as the
+// per-game sandbox's client keeps it (sandbox/turn_output_limits.h).
+inline constexpr const char* kTurnOutputFile = "turn_output.txt";
 
 inline std::filesystem::path gameRunDirectory(const std::filesystem::path& arena,
                                               const std::string& player, const std::string& game) {

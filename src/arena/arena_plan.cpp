@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,10 @@ ArenaError unreadablePlan(const std::string& why) {
 bool isNameCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '-';
+}
+
+bool isPlayerName(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), isNameCharacter);
 }
 
 bool hasControlCharacter(const std::string& text) {
@@ -81,7 +86,7 @@ Player parsePlayer(const std::string& definition) {
 }
 
 Player checkedPlayer(const std::string& name, const std::string& command) {
-    if (name.empty() || !std::all_of(name.begin(), name.end(), isNameCharacter)) {
+    if (!isPlayerName(name)) {
         throw ArenaError("player name must be letters, digits, '_' or '-': " + name);
     }
     if (command.find_first_not_of(" \t") == std::string::npos) {
@@ -204,18 +209,41 @@ nlohmann::ordered_json settingsToJson(const KeptSettings& settings) {
                      {"fnv1a", hashText(settings.judge.hash)}};
     json["judge_timeout_ms"] = settings.judgeTimeout.count();
     json["audit"] = settings.audit;
+    json["keep_output"] = settings.keepOutput;
     return json;
+}
+
+// A whole number of the type's range: a number written otherwise (1.5, 1e300,
+// one too large) would be cut or wrapped on the way in.
+template <typename Whole>
+Whole wholeNumber(const nlohmann::json& value) {
+    if (!value.is_number_integer()) {
+        throw unreadablePlan("a count is not a whole number: " + value.dump());
+    }
+    const bool fits = value.is_number_unsigned() ? std::in_range<Whole>(value.get<std::uint64_t>())
+                                                 : std::in_range<Whole>(value.get<std::int64_t>());
+    if (!fits) {
+        throw unreadablePlan("a count is out of its range: " + value.dump());
+    }
+    return value.get<Whole>();
+}
+
+// The same for a key that may be absent.
+template <typename Whole>
+Whole wholeNumber(const nlohmann::json& object, const char* key, Whole absent) {
+    return object.contains(key) ? wholeNumber<Whole>(object.at(key)) : absent;
 }
 
 KeptSettings settingsFromJson(const nlohmann::json& json) {
     KeptSettings settings;
     settings.sandbox = json.at("sandbox").get<bool>();
     for (const sandbox::LimitOption& limit : sandbox::kLimitOptions) {
-        settings.limits.*limit.field = json.at(std::string(limit.jsonKey)).get<std::int64_t>();
+        settings.limits.*limit.field =
+            wholeNumber<std::int64_t>(json.at(std::string(limit.jsonKey)));
     }
     const auto& judge = json.at("judge");
     settings.judge.path = judge.at("path").get<std::string>();
-    settings.judge.size = judge.at("size").get<std::uint64_t>();
+    settings.judge.size = wholeNumber<std::uint64_t>(judge.at("size"));
     const std::string hash = judge.at("fnv1a").get<std::string>();
     const auto read =
         std::from_chars(hash.data(), hash.data() + hash.size(), settings.judge.hash, 16);
@@ -223,9 +251,43 @@ KeptSettings settingsFromJson(const nlohmann::json& json) {
         throw unreadablePlan("the judge's hash is not a hexadecimal number");
     }
     settings.judgeTimeout =
-        std::chrono::milliseconds(json.at("judge_timeout_ms").get<std::int64_t>());
+        std::chrono::milliseconds(wholeNumber<std::int64_t>(json.at("judge_timeout_ms")));
     settings.audit = json.at("audit").get<bool>();
+    // Not there in an arena.json written before it was kept.
+    settings.keepOutput = json.value("keep_output", false);
     return settings;
+}
+
+// A game's name as a file's stem: names a directory of the arena's.
+bool isGameName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           !hasControlCharacter(name);
+}
+
+// What every plan that an arena writes holds: an arena.json is read back only
+// as one, since its names become paths under the arena's directory and its
+// shard a divisor.
+void checkPlanRead(const ArenaPlan& plan) {
+    if (plan.moves < 0 || plan.shard.count < 1 || plan.shard.index < 0 ||
+        plan.shard.index >= plan.shard.count) {
+        throw unreadablePlan("its moves or shard are out of range");
+    }
+    if (plan.players.empty() || plan.games.empty()) {
+        throw unreadablePlan("it has no players or no games");
+    }
+    std::set<std::string> names;
+    for (const Player& player : plan.players) {
+        if (!isPlayerName(player.name) || !names.insert(player.name).second ||
+            player.command.find_first_not_of(" \t") == std::string::npos || player.rerun < 0 ||
+            player.buildTimeLimitSeconds < 1) {
+            throw unreadablePlan("a player is not one an arena plays");
+        }
+    }
+    for (const Game& game : plan.games) {
+        if (!isGameName(game.name) || !fs::path(game.path).is_absolute()) {
+            throw unreadablePlan("a game is not one an arena plays");
+        }
+    }
 }
 
 // Players who joined late come after those of the first start, in the order
@@ -278,9 +340,9 @@ ArenaPlan planFromJson(const std::string& text) {
     try {
         const auto json = nlohmann::json::parse(text);
         ArenaPlan plan;
-        plan.moves = json.at("moves").get<std::int32_t>();
-        plan.shard.index = json.at("shard").at("index").get<int>();
-        plan.shard.count = json.at("shard").at("count").get<int>();
+        plan.moves = wholeNumber<std::int32_t>(json.at("moves"));
+        plan.shard.index = wholeNumber<int>(json.at("shard").at("index"));
+        plan.shard.count = wholeNumber<int>(json.at("shard").at("count"));
         for (const auto& player : json.at("players")) {
             Player read;
             read.name = player.at("name").get<std::string>();
@@ -290,11 +352,11 @@ ArenaPlan planFromJson(const std::string& text) {
             read.passedVariables = player.value("env", std::vector<std::string>{});
             read.build = player.value("build", std::string{});
             read.buildTimeLimitSeconds =
-                player.value("build_time_limit", kDefaultBuildTimeLimitSeconds);
+                wholeNumber(player, "build_time_limit", kDefaultBuildTimeLimitSeconds);
             read.fromRoster = player.value("roster", false);
-            read.cohort = player.value("cohort", 0);
-            read.rerun = player.value("rerun", 0);
-            read.rerunFromRow = player.value("rerun_from_row", std::uint64_t{0});
+            read.cohort = wholeNumber(player, "cohort", 0);
+            read.rerun = wholeNumber(player, "rerun", 0);
+            read.rerunFromRow = wholeNumber(player, "rerun_from_row", std::uint64_t{0});
             plan.players.push_back(std::move(read));
         }
         for (const auto& game : json.at("games")) {
@@ -316,6 +378,7 @@ ArenaPlan planFromJson(const std::string& text) {
             }
         }
         checkCohorts(plan);
+        checkPlanRead(plan);
         return plan;
     } catch (const nlohmann::json::exception& error) {
         throw unreadablePlan(error.what());

@@ -32,7 +32,9 @@
 #include "files/file_names.h"
 #include "process/blocked_signals.h"
 #include "process/wait.h"
+#include "sandbox/per_game_sandbox.h"
 #include "sandbox/remove_tree.h"
+#include "sandbox/shell_quote.h"
 #include "texts/judge_texts.h"
 
 namespace glimmo::arena {
@@ -358,6 +360,9 @@ private:
         if (options_.judgeWrapper) {
             launch.wrapper = options_.judgeWrapper(player);
         }
+        if (options_.keepOutput) {
+            keepTurnOutput(launch, pair);
+        }
         launch.directory = opened;
         StartedJudge judge;
         try {
@@ -369,6 +374,23 @@ private:
         const auto start = Clock::now();
         running_.emplace(judge.pid,
                          std::make_unique<RunningGame>(pair, start, start + bound_, judge, opened));
+    }
+
+    // The judge's player command, or the per-game sandbox that runs it, made
+    // to keep the start of each turn's output in the game's kept output.
+    void keepTurnOutput(JudgeLaunch& launch, const Pair& pair) const {
+        const fs::path directory = fs::absolute(keptOutputDirectory(pair));
+        fs::create_directories(directory);
+        const std::string file = (directory / kTurnOutputFile).string();
+        const auto perGame =
+            std::find(launch.wrapper.begin(), launch.wrapper.end(), sandbox::kPerGameOption);
+        if (perGame != launch.wrapper.end()) {
+            launch.wrapper.insert(perGame + 1, {std::string(sandbox::kKeepOutputOption), file});
+            return;
+        }
+        launch.playerCommand = sandbox::shellWord(options_.turnClient) + " --keep " +
+                               sandbox::shellWord(file) + " - " + kPlayerInputName + " " +
+                               kPlayerOutputName + " " + sandbox::shellWord(launch.playerCommand);
     }
 
     fs::path keptOutputDirectory(const Pair& pair) const {

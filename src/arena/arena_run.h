@@ -38,6 +38,12 @@ struct ArenaOptions {
     // Whether each game's record is audited against its game and the judge's
     // summary before its result is written; a game that fails scores nothing.
     bool auditGames = false;
+    // Whether the start of each turn's output of the player is kept, in
+    // judge/PLAYER/GAME/turn_output.txt, by the per-game sandbox's client
+    // `turnClient` (absolute): with the sandbox its --keep-output, without it
+    // the client run by the judge in place of the player's command.
+    bool keepOutput = false;
+    std::string turnClient;
     // Whether the games whose result is one of the arena's own errors (see
     // endedInArenaError) are played again.
     bool retryErrors = false;

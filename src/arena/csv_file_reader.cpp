@@ -17,12 +17,15 @@ constexpr std::size_t kBlock = 1 << 20;
 }  // namespace
 
 CsvFileReader::CsvFileReader(int fd, std::string path)
-    : fd_(fd), path_(std::move(path)), buffer_(kBlock) {}
+    : fd_(fd),
+      path_(std::move(path)),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBlock)),
+      capacity_(kBlock) {}
 
 bool CsvFileReader::next(std::vector<std::string>& fields) {
     for (;;) {
-        const char* begin = buffer_.data() + start_;
-        const char* record = parseCsvRecord(begin, buffer_.data() + filled_, fields);
+        const char* begin = buffer_.get() + start_;
+        const char* record = parseCsvRecord(begin, buffer_.get() + filled_, fields);
         if (record) {
             start_ += static_cast<std::size_t>(record - begin);
             return true;
@@ -34,15 +37,18 @@ bool CsvFileReader::next(std::vector<std::string>& fields) {
 }
 
 bool CsvFileReader::refill() {
-    std::memmove(buffer_.data(), buffer_.data() + start_, filled_ - start_);
+    std::memmove(buffer_.get(), buffer_.get() + start_, filled_ - start_);
     consumed_ += start_;
     filled_ -= start_;
     start_ = 0;
-    if (filled_ == buffer_.size()) {  // a record longer than the buffer
-        buffer_.resize(buffer_.size() * 2);
+    if (filled_ == capacity_) {  // a record longer than the buffer
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+        std::memcpy(larger.get(), buffer_.get(), filled_);
+        buffer_ = std::move(larger);
+        capacity_ *= 2;
     }
     for (;;) {
-        const ssize_t got = read(fd_, buffer_.data() + filled_, buffer_.size() - filled_);
+        const ssize_t got = read(fd_, buffer_.get() + filled_, capacity_ - filled_);
         if (got < 0 && errno == EINTR) {
             continue;
         }

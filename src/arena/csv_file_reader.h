@@ -5,6 +5,7 @@
 // record) however many records it holds.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,9 @@ private:
 
     int fd_;
     std::string path_;
-    std::vector<char> buffer_;
+    // Not cleared when made: a small file touches only the pages it fills.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
     std::size_t start_ = 0;     // the next record's offset in the buffer
     std::size_t filled_ = 0;    // bytes of the buffer that hold the file
     std::size_t consumed_ = 0;  // bytes of the file before the buffer

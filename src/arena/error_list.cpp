@@ -7,6 +7,7 @@
 #include "files/record_lines.h"
 #include "record/endings.h"
 #include "sandbox/shell_quote.h"
+#include "texts/glosses.h"
 
 namespace glimmo::arena {
 
@@ -15,7 +16,7 @@ namespace {
 // The message on one line of printable ASCII, so that each game keeps its two
 // lines and the terminal its state.
 std::string oneLine(const std::string& message) {
-    return message.empty() ? "(no message)" : escapedText(message);
+    return message.empty() ? "(no message)" : escapedText(texts::withGloss(message));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "arena/arena_error.h"
 #include "driver/runtime_exception.h"
 #include "files/game_description.h"
+#include "texts/glosses.h"
 
 namespace glimmo::arena {
 
@@ -13,7 +14,8 @@ void checkGameFiles(const std::vector<Game>& games) {
         try {
             loadGameDescription(game.path, board, refill);
         } catch (const RuntimeException& error) {
-            throw ArenaError("not a valid game file: " + game.path + ": " + error.what());
+            throw ArenaError("not a valid game file: " + game.path + ": " +
+                             texts::withGloss(error.what()));
         }
     }
 }

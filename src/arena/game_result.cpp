@@ -197,6 +197,7 @@ const char* parseQuotedRecord(const char* begin, const char* end,
     fields.resize(1);
     fields[0].clear();
     bool inQuotes = false;
+    bool unquotedCarriageReturn = false;  // the last byte taken is a CR outside quotes
     for (const char* at = begin; at != end; ++at) {
         const char c = *at;
         if (inQuotes) {
@@ -208,15 +209,23 @@ const char* parseQuotedRecord(const char* begin, const char* end,
             } else {
                 inQuotes = false;
             }
-        } else if (c == '"') {
+            unquotedCarriageReturn = false;
+            continue;
+        }
+        if (c == '"') {
             inQuotes = true;
         } else if (c == ',') {
             fields.emplace_back();
         } else if (c == '\n') {
+            // A CR in quotes is the field's own; one outside them ends the line.
+            if (unquotedCarriageReturn) {
+                fields.back().pop_back();
+            }
             return at + 1;
         } else {
             fields.back() += c;
         }
+        unquotedCarriageReturn = c == '\r';
     }
     return nullptr;
 }
@@ -229,17 +238,12 @@ const char* parseCsvRecord(const char* begin, const char* end, std::vector<std::
     if (!lineFeed) {
         return nullptr;
     }
-    const char* next = lineFeed + 1;
     if (std::memchr(begin, '"', static_cast<std::size_t>(lineFeed - begin))) {
-        next = parseQuotedRecord(begin, end, fields);
-        if (!next) {
-            return nullptr;
-        }
-    } else {
-        splitPlainLine(begin, lineFeed, fields);
+        return parseQuotedRecord(begin, end, fields);
     }
+    splitPlainLine(begin, lineFeed, fields);
     dropCarriageReturn(fields);
-    return next;
+    return lineFeed + 1;
 }
 
 CsvRecords parseCsv(const std::string& text) {

@@ -59,23 +59,26 @@ std::optional<JudgeSummary> parseJudgeSummary(const std::string& output) {
         !numberAfter(lines[2], kPointsPrefix, summary.points)) {
         return std::nullopt;
     }
-    // The player's output may stand before the end message on its line: the
-    // message is the first start of an end message (kEndPrefix) from which the rest is one.
-    for (auto at = lines[0].find(kEndPrefix); at != std::string_view::npos;
-         at = lines[0].find(kEndPrefix, at + 1)) {
-        const std::string_view message = lines[0].substr(at);
-        summary.message = std::string(message);
-        if (message == kMovesUsedUpMessage) {
-            summary.kind = record::GameEnd::MovesUsedUp;
-        } else if (message == kNoValidMoveMessage) {
-            summary.kind = record::GameEnd::NoValidMove;
-        } else if (startsWith(message, kFailureEndPrefix)) {
-            summary.kind = classifyJudgeError(message);
-        } else {
-            continue;
-        }
-        return summary;
+    // The player's output may stand before the end message on its line, and
+    // may hold anything, the start of an end message (kEndPrefix) among it. No
+    // end message of the judge's holds a second start, so the message starts
+    // at the line's last one: nothing the player printed before it counts.
+    const auto at = lines[0].rfind(kEndPrefix);
+    if (at == std::string_view::npos) {
+        return std::nullopt;
     }
+    const std::string_view message = lines[0].substr(at);
+    summary.message = std::string(message);
+    if (message == kMovesUsedUpMessage) {
+        summary.kind = record::GameEnd::MovesUsedUp;
+    } else if (message == kNoValidMoveMessage) {
+        summary.kind = record::GameEnd::NoValidMove;
+    } else if (startsWith(message, kFailureEndPrefix)) {
+        summary.kind = classifyJudgeError(message);
+    } else {
+        return std::nullopt;
+    }
+    return summary;
     return std::nullopt;
 }
 

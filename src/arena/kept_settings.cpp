@@ -88,8 +88,12 @@ JudgeIdentity judgeIdentity(const std::string& path) {
 
 KeptSettings keptSettingsOf(const ArenaOptions& options, std::int32_t moves, bool sandbox,
                             const sandbox::SandboxLimits& limits) {
-    return KeptSettings{sandbox, limits, judgeIdentity(options.judge), judgeBoundOf(options, moves),
-                        options.auditGames};
+    return KeptSettings{sandbox,
+                        limits,
+                        judgeIdentity(options.judge),
+                        judgeBoundOf(options, moves),
+                        options.auditGames,
+                        options.keepOutput};
 }
 
 std::optional<SettingChange> changedSetting(const ArenaPlan& kept, const ArenaPlan& given) {
@@ -128,6 +132,10 @@ std::optional<SettingChange> changedSetting(const ArenaPlan& kept, const ArenaPl
     }
     if (was.audit != is.audit) {
         return SettingChange{withOrWithout("--audit", was.audit), nowWithOrWithout(is.audit)};
+    }
+    if (was.keepOutput != is.keepOutput) {
+        return SettingChange{withOrWithout("--keep-output", was.keepOutput),
+                             nowWithOrWithout(is.keepOutput)};
     }
     return std::nullopt;
 }

@@ -41,7 +41,8 @@ struct KeptSettings {
     sandbox::SandboxLimits limits;
     JudgeIdentity judge;
     std::chrono::milliseconds judgeTimeout{0};  // how long a judge may run
-    bool audit = false;  // every game's record audited before its result is written
+    bool audit = false;       // every game's record audited before its result is written
+    bool keepOutput = false;  // the start of each turn's output of the player kept
 
     bool operator==(const KeptSettings&) const = default;
 };

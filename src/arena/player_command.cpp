@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iterator>
 
+#include "sandbox/per_game_sandbox.h"
 #include "sandbox/sandbox_limits.h"
 #include "sandbox/shell_quote.h"
 #include "sandbox/system_directories.h"
@@ -141,7 +142,7 @@ std::vector<std::string> sandboxWords(const std::string& glimmo, bool perGame,
                                       const sandbox::SandboxLimits& limits) {
     std::vector<std::string> words = {glimmo, "sandbox"};
     if (perGame) {
-        words.emplace_back("--per-game");
+        words.emplace_back(sandbox::kPerGameOption);
     }
     for (const auto& path : allowed) {
         words.insert(words.end(), {"--allow", path});

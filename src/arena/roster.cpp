@@ -1,12 +1,15 @@
 #include "arena/roster.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <set>
 
 #include <toml++/toml.h>
 
 #include "arena/arena_error.h"
+#include "arena/roster_ascii.h"
 #include "sandbox/sandbox.h"
 #include "sandbox/sandbox_limits.h"
 
@@ -31,9 +34,13 @@ public:
         : file_(path), base_(fs::absolute(path).parent_path()) {}
 
     Roster read() {
+        const AsciiRoster ascii = asciiRoster(wholeFile());
+        if (ascii.line != 0) {
+            throw ArenaError(file_ + ":" + std::to_string(ascii.line) + ": " + ascii.problem);
+        }
         toml::table root;
         try {
-            root = toml::parse_file(file_);
+            root = toml::parse(ascii.text, file_);
         } catch (const toml::parse_error& error) {
             throw ArenaError(file_ + ":" + std::to_string(error.source().begin.line) + ": " +
                              std::string(error.description()));
@@ -49,6 +56,15 @@ public:
     }
 
 private:
+    std::string wholeFile() const {
+        std::ifstream in(file_, std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!in.good() && !in.eof()) {
+            throw ArenaError("cannot read " + file_);
+        }
+        return text;
+    }
+
     [[noreturn]] void fail(const toml::node& where, const std::string& what) const {
         throw ArenaError(file_ + ":" + std::to_string(where.source().begin.line) + ": " + what);
     }

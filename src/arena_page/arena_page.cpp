@@ -203,7 +203,8 @@ std::string arenaPage(const ArenaPageInput& input) {
         std::vector<RunPlace> runs;
         std::vector<std::size_t> gameOfRun;
         for (std::size_t i = 0; i < loaded.results.size(); ++i) {
-            runs.push_back({loaded.resultDirectory[i], &loaded.results[i]});
+            runs.push_back({loaded.resultDirectory[i], &loaded.results[i],
+                            loaded.plan ? &*loaded.plan : nullptr});
             gameOfRun.push_back(numbering.games.at(loaded.results[i].game));
         }
         const auto games = loadGames(paths);

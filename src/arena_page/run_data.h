@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "arena/arena_plan.h"
 #include "arena/game_result.h"
 #include "rules/board.h"
 
@@ -28,6 +29,7 @@ struct LoadedGame {
 struct RunPlace {
     std::string arenaDirectory;
     const arena::GameResult* result = nullptr;
+    const arena::ArenaPlan* plan = nullptr;  // the arena's, when it is known
 };
 
 // The start of the judge's standard error as kept by the arena, valid UTF-8;
@@ -49,7 +51,12 @@ std::string replayCommand(const RunPlace& run, const std::string& gamePath);
 
 // The run's object for the page (safe inside a <script> element): its ending,
 // message, stderr excerpt, record and game file paths, and `record` (JSON text
-// or null) with `refused`; without the record, the `command` that shows it.
+// or null) with `refused`; without the record, the `command` that shows it;
+// with the plan, `turnCommand`: the glimmo turn command's words before and
+// after a turn's number (arena_page/turn_command.h); with output kept by
+// --keep-output, `turnOutput`: for each turn that wrote any, {"movesLeft",
+// "stdout", "stdoutLength", "stderr", "stderrLength"} (the texts as kept,
+// valid UTF-8; the lengths all that the player wrote).
 std::string runJson(const RunPlace& run, const std::string& gamePath, const RecordData& record);
 
 }  // namespace glimmo::arena_page

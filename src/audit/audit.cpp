@@ -7,6 +7,7 @@
 #include "driver/runtime_exception.h"
 #include "record/end_messages.h"
 #include "record/record_replay.h"
+#include "texts/glosses.h"
 
 namespace glimmo::audit {
 
@@ -51,7 +52,7 @@ AuditVerdict auditStreams(const std::string& gameFile, const std::string& record
         }
         end = {replay.ending(), replay.moveCount() == 0, replay.movesPlayed(), replay.points()};
     } catch (const RuntimeException& invalidGame) {
-        return {Status::Unreadable, gameFile + ": " + invalidGame.what()};
+        return {Status::Unreadable, gameFile + ": " + texts::withGloss(invalidGame.what())};
     } catch (const record::AuditFailure& difference) {
         return {Status::Differs, located(recordName, difference.line(), difference.what())};
     }

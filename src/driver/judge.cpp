@@ -21,13 +21,13 @@ constexpr int kRequiredArguments = 3;
 int runJudge(int argc, const char* const argv[], std::ostream& out, std::ostream& err,
              GameRunner runGame) {
     if (argc - 1 < kRequiredArguments) {
-        err << texts::kUsageLine << std::endl;
+        err << texts::kUsageLine.czech << std::endl;
         return kBadCommandLineStatus;
     }
     const std::string gameFileName = argv[1];
     const std::optional<std::int32_t> moveCount = convertMoveCount(argv[2]);
     if (!moveCount) {
-        err << texts::kBadMoveCount;
+        err << texts::kBadMoveCount.czech;
         err.flush();
         return kBadCommandLineStatus;
     }

@@ -9,6 +9,7 @@
 
 #include "driver/runtime_exception.h"
 #include "files/input_file_buffer.h"
+#include "texts/judge_texts.h"
 
 namespace glimmo {
 
@@ -16,6 +17,8 @@ namespace {
 
 constexpr std::size_t kBoardLineLength = 8;
 constexpr std::size_t kMinRefillLineLength = 8;
+static_assert(kBoardLineLength == 8 && kMinRefillLineLength == 8,
+              "the judge's texts of a short line name 8 characters");
 // A board line that has reached this many bytes without its LF holds more than
 // 8 characters even after a trailing CR is removed, so reading stops there.
 constexpr std::size_t kBoardLineReadLimit = kBoardLineLength + 2;
@@ -74,15 +77,13 @@ std::string oneByte(char character) { return std::string(1, character); }
 void fillBoardRow(const std::string& line, int row, Board& board) {
     const std::string n = std::to_string(row + 1);
     if (line.size() != kBoardLineLength) {
-        throw RuntimeException("Radek " + n + " hraci plochy neobsahuje " +
-                               std::to_string(kBoardLineLength) + " znaku!");
+        throw RuntimeException(texts::filled(texts::kWrongBoardLineLength, n));
     }
     for (int column = 0; column < kBoardSize; ++column) {
         const char character = line[static_cast<std::size_t>(column)];
         if (!isColourDigit(character)) {
-            throw RuntimeException("Sloupec " + std::to_string(column + 1) + " radku " + n +
-                                   " hraci plochy obsahuje neplatny znak '" + oneByte(character) +
-                                   "'!");
+            throw RuntimeException(texts::filled(
+                texts::kBadBoardCharacter, std::to_string(column + 1), n, oneByte(character)));
         }
         board.set(row, column, colourOf(character));
     }
@@ -193,13 +194,12 @@ bool readRefillLine(std::istream& in, RefillLine& line) {
 void checkRefillLine(RefillLine& line, int column) {
     const std::string k = std::to_string(column + 1);
     if (line.length < kMinRefillLineLength) {
-        throw RuntimeException("Radek " + k + " popisu doplnovacich kamenu neobsahuje alespon " +
-                               std::to_string(kMinRefillLineLength) + " znaku!");
+        throw RuntimeException(texts::filled(texts::kShortRefillLine, k));
     }
     if (line.invalidPosition != RefillLine::kNoPosition) {
-        throw RuntimeException("Sloupec " + std::to_string(line.invalidPosition + 1) + " radku " +
-                               k + " popisu doplnovacich kamenu obsahuje neplatny znak '" +
-                               oneByte(line.invalidCharacter) + "'!");
+        throw RuntimeException(texts::filled(texts::kBadRefillCharacter,
+                                             std::to_string(line.invalidPosition + 1), k,
+                                             oneByte(line.invalidCharacter)));
     }
     for (Colour& colour : line.kept) {
         colour = colourOf(static_cast<char>(colour));
@@ -211,7 +211,7 @@ void checkRefillLine(RefillLine& line, int column) {
 void loadGameDescription(const std::string& fileName, Board& board, RefillColumns& refill) {
     InputFileBuffer file;
     if (!file.open(fileName)) {
-        throw RuntimeException("Nelze nacist soubor '" + fileName + "' s herni plochou!");
+        throw RuntimeException(texts::filled(texts::kCannotReadGame, fileName));
     }
     std::istream in(&file);
     loadBoard(in, board);
@@ -226,13 +226,13 @@ void loadBoard(std::istream& in, Board& board) {
     std::string line;
     for (int row = 0; row < kBoardSize; ++row) {
         if (!readLine(in, line, kBoardLineReadLimit)) {
-            throw RuntimeException("Chybejici radek cislo " + std::to_string(row + 1) +
-                                   " pri nacitani hraci plochy!");
+            throw RuntimeException(
+                texts::filled(texts::kMissingBoardLine, std::to_string(row + 1)));
         }
         fillBoardRow(line, row, board);
     }
     if (hasTriple(board)) {
-        throw RuntimeException("Nacitana hraci plocha obsahuje stejnobarevne sledy!");
+        throw RuntimeException(std::string(texts::kBoardHasTriple));
     }
 }
 
@@ -248,8 +248,8 @@ void loadRefillLine(std::istream& in, int column, std::vector<Colour>& sequence,
     RefillLine line{sequence};
     line.length = digitsBefore;
     if (!readRefillLine(in, line) && digitsBefore == 0) {
-        throw RuntimeException("Chybejici radek cislo " + std::to_string(column + 1) +
-                               " pri nacitani doplnovacich kamenu!");
+        throw RuntimeException(
+            texts::filled(texts::kMissingRefillLine, std::to_string(column + 1)));
     }
     checkRefillLine(line, column);
 }

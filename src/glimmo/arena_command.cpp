@@ -29,6 +29,7 @@
 #include "glimmo/file_problem.h"
 #include "process/blocked_signals.h"
 #include "replay/replay.h"
+#include "sandbox/turn_output_limits.h"
 
 namespace glimmo::cli {
 
@@ -120,6 +121,11 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
     command->add_flag("--audit", settings->audit,
                       "Audit every game's record before its result is written, and again in "
                       "the table (exit status 1 when one fails)");
+    command->add_flag("--keep-output", settings->keepOutput,
+                      "Keep the start of each turn's standard output and error of the player (" +
+                          std::to_string(GLIMMO_TURN_OUTPUT_LIMIT) + " bytes of each, " +
+                          std::to_string(GLIMMO_GAME_OUTPUT_LIMIT / 1024) +
+                          " KiB a game) in DIR/judge/PLAYER/GAME/, shown at its turn on the page");
     auto* sandbox =
         command->add_flag("--sandbox", settings->sandbox, "Run every player in glimmo sandbox");
     addLimitOptions(*command, settings->limits, "With --sandbox: ", sandbox);

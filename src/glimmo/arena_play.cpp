@@ -14,10 +14,12 @@
 #include "glimmo/arena_players.h"
 #include "glimmo/arena_report_printing.h"
 #include "glimmo/arena_serving.h"
+#include "glimmo/commands.h"
 #include "glimmo/exit_status.h"
 #include "glimmo/judge_program.h"
 #include "process/blocked_signals.h"
 #include "process/wait.h"
+#include "sandbox/per_game_sandbox.h"
 
 namespace glimmo::cli {
 
@@ -56,6 +58,8 @@ int runArenaCommand(const ArenaSettings& settings,
         return arena::commandRun(player, setting);
     };
     options.auditGames = settings.sandbox || settings.audit;
+    options.keepOutput = settings.keepOutput;
+    options.turnClient = (thisProgram().parent_path() / sandbox::kClientProgram).string();
     if (settings.judgeTimeoutSeconds) {
         options.judgeBound = std::chrono::seconds(*settings.judgeTimeoutSeconds);
     }

@@ -26,6 +26,7 @@ struct ArenaSettings {
     std::vector<std::string> passedVariables;
     bool quiet = false;
     bool audit = false;
+    bool keepOutput = false;
     bool sandbox = false;
     sandbox::SandboxLimits limits;
     std::string html;  // where the page goes (default: DIR/index.html, none under --shard)

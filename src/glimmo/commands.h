@@ -19,5 +19,6 @@ void addAuditCommand(CLI::App& glimmo, int& status);
 void addReplayCommand(CLI::App& glimmo, int& status);
 void addSandboxCommand(CLI::App& glimmo, int& status);
 void addArenaCommand(CLI::App& glimmo, int& status);
+void addTurnCommand(CLI::App& glimmo, int& status);
 
 }  // namespace glimmo::cli

@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
         std::_Exit(glimmo::sandbox::runStage(std::vector<std::string>(argv + 2, argv + argc)));
     }
     CLI::App app{
-        "glimmo: fresh games, record audits, replays, arenas and a sandbox for glimmo_judge",
+        "glimmo: fresh games, record audits, replays, arenas, a sandbox and turns run again for "
+        "glimmo_judge",
         "glimmo"};
     // Set before the subcommands are added, which take it over.
     app.formatter(std::make_shared<glimmo::cli::HelpLayout>());
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     glimmo::cli::addReplayCommand(app, status);
     glimmo::cli::addSandboxCommand(app, status);
     glimmo::cli::addArenaCommand(app, status);
+    glimmo::cli::addTurnCommand(app, status);
     // After the subcommands, which would take it over.
     app.footer("'glimmo help COMMAND' or 'glimmo COMMAND --help' tells more of each command.");
     const std::vector<std::string> arguments(argv + 1, argv + argc);

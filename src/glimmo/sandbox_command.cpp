@@ -16,8 +16,6 @@ namespace {
 
 // The judge's record, which it keeps open in its working directory for the
 // whole game: the player must not see or change it.
-// The client of a per-game sandbox, beside glimmo.
-constexpr const char* kClientProgram = "glimmo_sandbox_client";
 // The judge, its game file and its number of moves come before the player's
 // command.
 constexpr std::size_t kJudgeWords = 3;
@@ -25,7 +23,8 @@ constexpr std::size_t kJudgeWords = 3;
 // `glimmo sandbox --per-game ... -- JUDGE GAME N COMMAND...`: the judge runs
 // the client each turn, and the client runs the command, its words joined by
 // single spaces as the judge joins them, in the game's sandbox.
-int runJudgeInOneSandbox(const sandbox::SandboxRequest& request) {
+int runJudgeInOneSandbox(const sandbox::SandboxRequest& request,
+                         const std::string& keptOutputFile) {
     if (request.command.size() <= kJudgeWords) {
         throw CLI::ValidationError(
             "--per-game needs the judge's command line: JUDGE GAME N and the player's COMMAND");
@@ -39,9 +38,10 @@ int runJudgeInOneSandbox(const sandbox::SandboxRequest& request) {
         }
         game.turnCommand += *word;
     }
-    game.client = (thisProgram().parent_path() / kClientProgram).string();
+    game.client = (thisProgram().parent_path() / sandbox::kClientProgram).string();
     game.inputName = kPlayerInputName;
     game.outputName = kPlayerOutputName;
+    game.keptOutputFile = keptOutputFile;
     return sandbox::runPerGame(game);
 }
 
@@ -56,12 +56,19 @@ void addSandboxCommand(CLI::App& glimmo, int& status) {
         "through pipes, bounded resources");
     auto request = std::make_shared<sandbox::SandboxRequest>();
     auto perGame = std::make_shared<bool>(false);
-    command->add_flag(
-        "--per-game", *perGame,
+    auto* perGameFlag = command->add_flag(
+        sandbox::kPerGameOption, *perGame,
         "Make one sandbox for a whole game: COMMAND is 'glimmo_judge GAME N PLAYER...', run on "
         "the host with a small client in place of PLAYER, which runs PLAYER in the game's "
         "sandbox each turn; the limits bound the whole game, the player's files stay between "
         "turns, and the sandbox ends when the judge does");
+    auto keptOutput = std::make_shared<std::string>();
+    command
+        ->add_option(sandbox::kKeepOutputOption, *keptOutput,
+                     "With --per-game: keep the start of each turn's standard output and error "
+                     "in FILE, outside the sandbox")
+        ->type_name("FILE")
+        ->needs(perGameFlag);
     command
         ->add_option("--allow", request->allowedPaths,
                      "Make PATH visible read-only (the player's program and data)")
@@ -87,10 +94,11 @@ void addSandboxCommand(CLI::App& glimmo, int& status) {
         ->add_option("COMMAND", request->command, "The command to run and its arguments, after --")
         ->required();
     command->positionals_at_end();
-    command->callback([request, perGame, &status] {
+    command->callback([request, perGame, keptOutput, &status] {
         request->privateNames.emplace_back(kRecordName);
         try {
-            status = *perGame ? runJudgeInOneSandbox(*request) : sandbox::runSandboxed(*request);
+            status = *perGame ? runJudgeInOneSandbox(*request, *keptOutput)
+                              : sandbox::runSandboxed(*request);
         } catch (const sandbox::SandboxRefused& refused) {
             std::cerr << refused.what() << std::endl;
             status = sandbox::kRefusedStatus;

@@ -215,6 +215,9 @@ bool RecordReplay::State::startTurn(Turn& turn) {
     turn.firstLine = line.number;
     turn.remainingMoves = remainingMoves;
     turn.board = board;
+    for (std::size_t column = 0; column < refill.size(); ++column) {
+        turn.refillCursors[column] = refill[column].cursor;
+    }
     return true;
 }
 

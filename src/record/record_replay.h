@@ -47,6 +47,9 @@ struct Turn {
     std::int64_t firstLine = 0;       // the record's line (from 1) of the turn's first line
     std::int32_t remainingMoves = 0;  // as shown to the player
     Board board;                      // as shown to the player, before the move
+    // Each column's refill cursor before the move: with the game's refill
+    // lines, what the turn's move is played with.
+    std::array<std::uint8_t, kBoardSize> refillCursors{};
     std::optional<std::int64_t> runTimeMs;
     std::optional<Move> move;            // 0-based, as the rules take it
     std::optional<std::int32_t> points;  // the move's points

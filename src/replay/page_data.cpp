@@ -7,6 +7,7 @@
 #include "replay/ending_text.h"
 #include "replay/page_text.h"
 #include "rules/resolve.h"
+#include "texts/glosses.h"
 #include "texts/judge_texts.h"
 
 namespace glimmo::replay {
@@ -153,7 +154,7 @@ nlohmann::ordered_json PageData::fields(const PageFacts& facts) const {
         {"movesPlayed", facts.movesPlayed},
         {"totalPoints", facts.points},
         {"ending", replay::endingName(facts.ending)},
-        {"endMessage", validUtf8(ending.message)},
+        {"endMessage", validUtf8(texts::withGloss(ending.message))},
         {"endReason", validUtf8(ending.reason)},
         {"turns", turns_},
         {"board", boardDigits(start_)},

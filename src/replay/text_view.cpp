@@ -3,6 +3,7 @@
 #include <string>
 
 #include "replay/ending_text.h"
+#include "texts/glosses.h"
 
 namespace glimmo::replay {
 
@@ -119,7 +120,7 @@ void writeTurnText(std::ostream& out, const record::Turn& turn, bool colour) {
 void writeEndingText(std::ostream& out, record::Ending ending, std::int32_t lastTurn,
                      std::int32_t movesPlayed, std::int32_t points) {
     const EndingText text = endingText(ending, lastTurn);
-    out << text.message << '\n';
+    out << texts::withGloss(text.message) << '\n';
     if (!text.reason.empty()) {
         out << text.reason << '\n';
     }

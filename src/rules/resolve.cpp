@@ -71,8 +71,7 @@ void collapseColumn(Board& board, const MarkGrid& marks, RefillColumn& refill, i
 }  // namespace
 
 std::string endlessCascadeMessage(std::int32_t maxWaves) {
-    return std::string(texts::kEndlessCascadePrefix) + std::to_string(maxWaves) +
-           std::string(texts::kEndlessCascadeSuffix);
+    return texts::filled(texts::kEndlessCascade, std::to_string(maxWaves));
 }
 
 // All 96 windows are tested against the board as it stands: vertical windows row

@@ -94,9 +94,12 @@ bool endSandbox(pid_t bubblewrap, const process::BlockedSignals& signals) {
 std::string clientCommandLine(const PerGameRequest& request, const std::string& channel) {
     // The shell becomes the client rather than starting it: one process
     // fewer to start each turn.
-    std::string line = "exec";
-    for (const std::string* word : {&request.client, &channel, &request.inputName,
-                                    &request.outputName, &request.turnCommand}) {
+    std::string line = "exec " + shellQuote(request.client);
+    if (!request.keptOutputFile.empty()) {
+        line += " --keep " + shellQuote(request.keptOutputFile);
+    }
+    for (const std::string* word :
+         {&channel, &request.inputName, &request.outputName, &request.turnCommand}) {
         line += ' ' + shellQuote(*word);
     }
     return line;

@@ -17,6 +17,12 @@
 
 namespace glimmo::sandbox {
 
+// The client's program, which lies beside glimmo.
+inline constexpr const char* kClientProgram = "glimmo_sandbox_client";
+// `glimmo sandbox`'s options of a per-game sandbox.
+inline constexpr const char* kPerGameOption = "--per-game";
+inline constexpr const char* kKeepOutputOption = "--keep-output";
+
 struct PerGameRequest {
     SandboxRequest sandbox;  // its command is not used
     // The program run on the host and its arguments; the client's command
@@ -26,10 +32,14 @@ struct PerGameRequest {
     std::string client;       // the client program, absolute
     std::string inputName;    // sent into the sandbox before each turn
     std::string outputName;   // brought back after each turn
+    // Where the client keeps the start of each turn's output (see
+    // sandbox/turn_output_limits.h); empty for nowhere.
+    std::string keptOutputFile;
 };
 
 // The client's command line, a line for the shell that execs the client with
-// the channel's path, the two names and the turn's command, each quoted.
+// the channel's path, the two names and the turn's command, each quoted (and
+// first --keep with the kept output's file, when there is one).
 std::string clientCommandLine(const PerGameRequest& request, const std::string& channel);
 
 // Makes the sandbox, runs the program and waits for it, then ends the

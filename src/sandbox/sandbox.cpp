@@ -14,15 +14,6 @@
 
 namespace glimmo::sandbox {
 
-bool isVariableName(std::string_view name) {
-    const auto isWordByte = [](char c) {
-        return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-               (c >= '0' && c <= '9');
-    };
-    return !name.empty() && !(name[0] >= '0' && name[0] <= '9') &&
-           std::all_of(name.begin(), name.end(), isWordByte);
-}
-
 int runSandboxed(const SandboxRequest& request) {
     // Written to pipes whose reader may be gone: the writes fail instead.
     signal(SIGPIPE, SIG_IGN);

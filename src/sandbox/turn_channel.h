@@ -17,7 +17,9 @@
  * first LF, the whole file when it has none). No answer at all when the turn
  * could not be run or the client went away. */
 
+#include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #define GLIMMO_TURN_REQUEST_MAGIC 0x676c7471u /* "glmq" */
 #define GLIMMO_TURN_REPLY_MAGIC 0x676c7472u   /* "glmr" */
@@ -44,5 +46,26 @@ struct glimmo_turn_reply {
     int32_t status;       /* the command's exit status as a shell shows it */
     uint64_t output_size; /* GLIMMO_TURN_NO_FILE: the command left none */
 };
+
+/* What the client makes of the answer it gathered (`size` bytes at `answer`):
+ * GLIMMO_TURN_ANSWERED with the reply in `reply` and the output file's line
+ * after it (`*line_size` bytes), GLIMMO_TURN_UNANSWERED when it is too short
+ * for a reply, GLIMMO_TURN_MISANSWERED when it is not one: another magic, a
+ * line of another size than the reply gives, a status no shell shows. */
+enum { GLIMMO_TURN_ANSWERED, GLIMMO_TURN_UNANSWERED, GLIMMO_TURN_MISANSWERED };
+
+static inline int glimmo_turn_read_answer(const char* answer, size_t size,
+                                          struct glimmo_turn_reply* reply, size_t* line_size) {
+    if (size < sizeof *reply) {
+        return GLIMMO_TURN_UNANSWERED;
+    }
+    memcpy(reply, answer, sizeof *reply);
+    *line_size = size - sizeof *reply;
+    if (reply->magic != GLIMMO_TURN_REPLY_MAGIC || reply->status < 0 || reply->status > 255 ||
+        (reply->output_size != GLIMMO_TURN_NO_FILE && reply->output_size != *line_size)) {
+        return GLIMMO_TURN_MISANSWERED;
+    }
+    return GLIMMO_TURN_ANSWERED;
+}
 
 #endif

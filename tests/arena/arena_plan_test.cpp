@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -172,6 +173,49 @@ TEST(ArenaPlanTest, AnOlderArenaJsonReadsAsKeepingNoSettings) {
     EXPECT_FALSE(read.settings.has_value());
     ASSERT_EQ(read.players.size(), 1u);
     EXPECT_EQ(read.players[0], Player("a", "./a"));
+}
+
+// An arena.json is read back only as a plan an arena could have written: its
+// names become paths under the arena's directory, its shard count a divisor.
+TEST(ArenaPlanTest, ArenaJsonThatNoArenaWritesIsRefused) {
+    const std::vector<std::pair<const char*, std::function<void(nlohmann::json&)>>> changes = {
+        {"a player's name that leaves the directory",
+         [](nlohmann::json& j) { j["players"][0]["name"] = "../x"; }},
+        {"a player named twice", [](nlohmann::json& j) { j["players"][1]["name"] = "p0"; }},
+        {"an empty name", [](nlohmann::json& j) { j["players"][0]["name"] = ""; }},
+        {"a blank command", [](nlohmann::json& j) { j["players"][0]["command"] = " "; }},
+        {"a game's name that leaves the directory",
+         [](nlohmann::json& j) { j["games"][0]["name"] = ".."; }},
+        {"a game's name with a slash", [](nlohmann::json& j) { j["games"][0]["name"] = "a/b"; }},
+        {"a game at a relative path", [](nlohmann::json& j) { j["games"][0]["path"] = "g.txt"; }},
+        {"no players", [](nlohmann::json& j) { j["players"] = nlohmann::json::array(); }},
+        {"no games", [](nlohmann::json& j) { j["games"] = nlohmann::json::array(); }},
+        {"a shard count of 0",
+         [](nlohmann::json& j) {
+             j["shard"] = {{"index", 0}, {"count", 0}};
+         }},
+        {"a shard past its count",
+         [](nlohmann::json& j) {
+             j["shard"] = {{"index", 2}, {"count", 2}};
+         }},
+        {"negative moves", [](nlohmann::json& j) { j["moves"] = -1; }},
+        {"a negative rerun count", [](nlohmann::json& j) { j["players"][0]["rerun"] = -1; }},
+        {"a build time limit of 0",
+         [](nlohmann::json& j) { j["players"][0]["build_time_limit"] = 0; }},
+        {"moves that are no whole number", [](nlohmann::json& j) { j["moves"] = 1.5; }},
+        {"moves past any whole number", [](nlohmann::json& j) { j["moves"] = 1.9e124; }},
+        {"moves past 32 bits", [](nlohmann::json& j) { j["moves"] = 4294967297LL; }},
+        {"a cohort past 32 bits",
+         [](nlohmann::json& j) { j["players"][1]["cohort"] = 4294967296LL; }},
+        {"a rerun row below 0", [](nlohmann::json& j) { j["players"][0]["rerun_from_row"] = -1; }},
+    };
+    const std::string written = planToJson(planOf(2, 2));
+    EXPECT_NO_THROW(planFromJson(written));
+    for (const auto& [what, change] : changes) {
+        nlohmann::json json = nlohmann::json::parse(written);
+        change(json);
+        EXPECT_THROW(planFromJson(json.dump()), ArenaError) << what;
+    }
 }
 
 // Players join in order: those of the first start come first, a late one

@@ -44,6 +44,11 @@ TEST(JudgeSummaryTest, ClosingSummaries) {
         {"thinking...\n" + summary(kUsedUp, 1, 3), GameEnd::MovesUsedUp, kUsedUp, 1, 3},
         {"no line end" + summary(kNoMove, 4, 12), GameEnd::NoValidMove, kNoMove, 4, 12},
         {"Hra byla ukoncena?" + summary(kUsedUp, 1, 3), GameEnd::MovesUsedUp, kUsedUp, 1, 3},
+        // A player's bytes that start an end message of their own on the line
+        // cannot take the judge's message over.
+        {kError + summary(kUsedUp, 7, 21), GameEnd::MovesUsedUp, kUsedUp, 7, 21},
+        {kUsedUp + summary(noOutput, 2, 6), GameEnd::MissingOutput, noOutput, 2, 6},
+        {kError + "x " + kError + summary(kNoMove, 3, 9), GameEnd::NoValidMove, kNoMove, 3, 9},
         // No summary: cut short, not at the end, or not the judge's.
         {summary(kUsedUp, 1, 3).substr(0, 60), std::nullopt, "", 0, 0},
         {summary(kUsedUp, 1, 3) + "more\n", std::nullopt, "", 0, 0},

@@ -82,6 +82,24 @@ TEST(GameResultTest, LinesReadBackAsWritten) {
     EXPECT_EQ(csvField("plain"), "plain");
 }
 
+// A CR just before the line feed ends a line written with CR LF; in quotes it
+// is the field's own, even as its last byte.
+TEST(GameResultTest, CarriageReturnsInAndOutOfQuotes) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"a,b\r\n", {"a", "b"}},
+        {"a,\"b\"\r\n", {"a", "b"}},
+        {"a,\"b\r\"\n", {"a", "b\r"}},
+        {"a,\"b\r\"\r\n", {"a", "b\r"}},
+        {"\"a\r\",b\r\r\n", {"a\r", "b\r"}},
+        {"a\r,\"b\"\n", {"a\r", "b"}},
+    };
+    for (const auto& [text, fields] : cases) {
+        const CsvRecords parsed = parseCsv(text);
+        ASSERT_EQ(parsed.records.size(), 1u) << text;
+        EXPECT_EQ(parsed.records[0], fields) << text;
+    }
+}
+
 // Each line tells its kind in its last column, the `end` column agreeing.
 TEST(GameResultTest, LinesCarryTheirKind) {
     GameResult result = resultWithMessage("g", kFailure + "Nelze nacist radek s popisem tahu!");

@@ -49,7 +49,8 @@ TEST(CsvRecordTest, EachRecordSplitsAsCsvDoes) {
         {"\"say \"\"hi\"\"\"\n", {"say \"hi\""}, 13},
         {"\"one\ntwo\",3\n", {"one\ntwo", "3"}, 12},
         {"ab\"c,d\"e\n", {"abc,de"}, 9},  // a quote opens quoting anywhere in a field
-        {"\"cr\r\"\n", {"cr"}, 6},        // a CR just before the line feed, even quoted
+        {"\"cr\r\"\n", {"cr\r"}, 6},      // a CR in quotes is the field's, as written
+        {"\"cr\"\r\n", {"cr"}, 6},
         {"a,b", {}, 0},
         {"\"open\nstill open", {}, 0},
         {"", {}, 0},

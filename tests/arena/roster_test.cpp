@@ -87,6 +87,52 @@ command = "python3 bob.py"
 
 // Each problem is named with the roster's line, so that thirty entries are
 // mended without a search.
+// Characters outside ASCII stand in strings and comments as TOML has them,
+// whatever quotes the strings have; anywhere else the roster is refused at
+// their line, before the TOML reader would meet them.
+TEST_F(RosterTest, CharactersOutsideAsciiInStringsAndComments) {
+    writeFile("roster.toml", R"(# soutěž: hráči a jejich příkazy
+[[player]]
+name = "anna"   # Anna Nováková
+command = "./hráč --jméno \"Žofie\" \u00e9"
+
+[[player]]
+name = "bob"
+command = 'C:\Users\bob "é" ščř'
+
+[[player]]
+name = "cyril"
+command = """
+čtyři "uvozovky" ""
+řádky"""
+build = '''
+ťuk \n '' ďábel'''
+)");
+    const Roster roster = readRoster("roster.toml");
+    ASSERT_EQ(roster.players.size(), 3u);
+    EXPECT_EQ(roster.players[0].player.command, "./hráč --jméno \"Žofie\" é");
+    EXPECT_EQ(roster.players[1].player.command, R"(C:\Users\bob "é" ščř)");
+    EXPECT_EQ(roster.players[2].player.command, "čtyři \"uvozovky\" \"\"\nřádky");
+    EXPECT_EQ(roster.players[2].player.build, "ťuk \\n '' ďábel");
+
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"moves = 3\nmoves2 ¡= 4\n", "roster.toml:2: a character outside ASCII"},
+        {"[[player]]\xef\xbb\xb7\nname = \"a\"\n", "roster.toml:1: a character outside ASCII"},
+        {"moves = 2uuuL\"\"\"\xef\xbb\xb7=1\n", "roster.toml:1: "},
+        {"# \xff\n", "roster.toml:1: the roster is not UTF-8"},
+        {"\n\ncommand = \"\\é\"\n", "roster.toml:3: a backslash escapes"},
+    };
+    for (const auto& [text, message] : refused) {
+        writeFile("roster.toml", text);
+        try {
+            readRoster("roster.toml");
+            ADD_FAILURE() << "read: " << text;
+        } catch (const ArenaError& error) {
+            EXPECT_EQ(std::string(error.what()).substr(0, message.size()), message) << text;
+        }
+    }
+}
+
 TEST_F(RosterTest, ProblemsNamedWithTheirLine) {
     fs::create_directories("there");
     const struct {

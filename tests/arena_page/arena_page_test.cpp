@@ -15,6 +15,7 @@
 #include "record/scripted_game.h"
 #include "sandbox/shell_quote.h"
 #include "support/scratch_directory.h"
+#include "texts/glosses.h"
 #include "texts/judge_texts.h"
 
 namespace glimmo::arena_page {
@@ -140,9 +141,12 @@ TEST_F(ArenaPageTest, EachGameFileOnceAndEachRecordWithoutIt) {
     // stderr, kept as text inside the page's script element.
     const auto failed = element(html, "run-1-0");
     EXPECT_EQ(failed["error"], true);
-    EXPECT_EQ(failed["message"], kBadMoveLine);
+    EXPECT_EQ(failed["message"], texts::withGloss(kBadMoveLine));
     EXPECT_EQ(failed["stderr"], kStderr.substr(0, kStderrExcerpt));
     EXPECT_EQ(failed["record"]["turns"], 2);
+    EXPECT_EQ(failed["turnCommand"][0], "glimmo turn " + sandbox::shellWord(kCascade) + " " +
+                                            sandbox::shellWord("arena/runs/b/cascade/zaznam.txt"));
+    EXPECT_EQ(failed["turnCommand"][1], "-- true");
     EXPECT_EQ(count(html, "</script><script>alert"), 0u);
 
     // A record that is a link is not followed.
@@ -160,7 +164,7 @@ TEST_F(ArenaPageTest, PastTheLimitNoGameIsEmbedded) {
     EXPECT_EQ(count(html, "json\" id=\"run-"), 1u);
     const auto run = element(html, "run-1-0");
     EXPECT_TRUE(run["record"].is_null());
-    EXPECT_EQ(run["message"], kBadMoveLine);
+    EXPECT_EQ(run["message"], texts::withGloss(kBadMoveLine));
     const auto summary = element(html, "arena-data");
     EXPECT_EQ(summary["embedded"], false);
     // Every game's command, per player and game as in the summary.

@@ -210,9 +210,11 @@ TEST_F(AuditTest, FilesThatCannotBeUsed) {
         {game_, "zaznam.txt", "nic.txt",
          "cannot read nic.txt: it does not exist or is not readable"},
         {"nic.txt", "zaznam.txt", std::nullopt,
-         "nic.txt: Nelze nacist soubor 'nic.txt' s herni plochou!"},
+         "nic.txt: Nelze nacist soubor 'nic.txt' s herni plochou! (English: Cannot read the board "
+         "file 'nic.txt'!)"},
         {"plocha.txt", "zaznam.txt", std::nullopt,
-         "plocha.txt: Chybejici radek cislo 2 pri nacitani hraci plochy!"},
+         "plocha.txt: Chybejici radek cislo 2 pri nacitani hraci plochy! (English: Line number 2 "
+         "is missing from the board!)"},
     };
     for (const Case& c : cases) {
         const AuditVerdict verdict = auditFiles(c.game, c.record, c.summary);

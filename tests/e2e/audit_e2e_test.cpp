@@ -185,7 +185,8 @@ TEST(AuditE2eErrors, ReportedWithTheirExitStatus) {
         {{"plocha.txt", "zaznam.txt"},
          2,
          "",
-         "glimmo audit: plocha.txt: Radek 1 hraci plochy neobsahuje 8 znaku!\n"},
+         "glimmo audit: plocha.txt: Radek 1 hraci plochy neobsahuje 8 znaku! (English: Line 1 of "
+         "the board does not hold 8 characters!)\n"},
         {{"hra.txt", "nic.txt"},
          2,
          "",

@@ -54,7 +54,7 @@ bool hasTypeTag(const std::string& text) {
 }
 
 TEST_F(CommandLineTest, ABadCommandLineGetsOneLineThatSaysWhatIsAllowed) {
-    const std::string commands = "give one of gen, audit, replay, sandbox, arena";
+    const std::string commands = "give one of gen, audit, replay, sandbox, arena, turn";
     const std::string int32 = "give a whole number from 0 to 2147483647";
     const std::vector<BadCommandLine> cases = {
         {{}, "glimmo: a command is missing: " + commands + ". See 'glimmo --help'."},

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Configures and builds the fuzz targets with clang++ (libFuzzer, AddressSanitizer,
-# UBSan) in BUILD_DIR and runs each one for GLIMMO_FUZZ_SECONDS seconds (default 30) on a
-# copy of its seed corpus. Prints one line per target; on a failure, the tail of
-# that target's log. Exits non-zero on any build failure, crash, leak or UB.
+# UBSan) in BUILD_DIR and runs each one on a copy of its seed corpus, two at a
+# time. Prints one line per target (inputs run, their rate, the coverage
+# reached); on a failure, the tail of that target's log. Exits non-zero on any
+# build failure, crash, leak or UB.
 #
-#   bash tests/fuzz/run.sh BUILD_DIR
-#   GLIMMO_FUZZ_SECONDS=600 bash tests/fuzz/run.sh /tmp/build-fuzz
+#   bash tests/fuzz/run.sh BUILD_DIR               each target for 6 s (the test command)
+#   GLIMMO_FUZZ_SECONDS=60 bash tests/fuzz/run.sh BUILD_DIR      each for 60 s
+#   GLIMMO_FUZZ_LONG=1 bash tests/fuzz/run.sh BUILD_DIR
+#       the long run: each target until 10 million inputs or two hours,
+#       whichever comes first (GLIMMO_FUZZ_TARGETS="fuzz_a fuzz_b" picks targets)
 #
 # A crash input is left in BUILD_DIR/run/<target>/artifacts/; replay it with
 #   BUILD_DIR/tests/fuzz/<target> FILE
@@ -16,11 +20,21 @@ root=$(cd "$here/../.." && pwd)
 out=${1:?usage: run.sh BUILD_DIR}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-seconds=${GLIMMO_FUZZ_SECONDS:-30}
 cxx=${CXX_FUZZ:-clang++}
+if [ -n "${GLIMMO_FUZZ_LONG:-}" ]; then
+  limits=(-max_total_time=7200 -runs=10000000)
+else
+  limits=(-max_total_time="${GLIMMO_FUZZ_SECONDS:-6}")
+fi
 
-targets=(fuzz_game_description fuzz_move_line fuzz_resolve fuzz_record)
-declare -A max_len=([fuzz_game_description]=4096 [fuzz_move_line]=1024 [fuzz_resolve]=2600 [fuzz_record]=4096)
+all_targets=(fuzz_game_description fuzz_move_line fuzz_resolve fuzz_record fuzz_judge_summary
+             fuzz_results_csv fuzz_arena_json fuzz_roster fuzz_page_json fuzz_archive
+             fuzz_turn_channel)
+read -r -a targets <<<"${GLIMMO_FUZZ_TARGETS:-${all_targets[*]}}"
+declare -A max_len=([fuzz_game_description]=4096 [fuzz_move_line]=1024 [fuzz_resolve]=2600
+                    [fuzz_record]=4096 [fuzz_judge_summary]=1024 [fuzz_results_csv]=4096
+                    [fuzz_arena_json]=4096 [fuzz_roster]=4096 [fuzz_page_json]=4096
+                    [fuzz_archive]=4096 [fuzz_turn_channel]=4096)
 
 build_log=$out/build.log
 if ! { cmake -S "$root" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -40,12 +54,15 @@ fuzz_one() {
   # New inputs go into the copy only, never into the repository.
   cp "$here/corpus/${t#fuzz_}"/* "$work/corpus/"
   local log=$work/fuzz.log
-  if "$out/tests/fuzz/$t" -max_total_time="$seconds" -timeout=120 -rss_limit_mb=2048 \
+  local start=$SECONDS
+  if "$out/tests/fuzz/$t" "${limits[@]}" -timeout=120 -rss_limit_mb=2048 \
        -max_len="${max_len[$t]}" -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
        "$work/corpus" >"$log" 2>&1; then
-    local runs
+    local runs seconds coverage
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-    echo "fuzz $t: ok, ${runs:-?} inputs in ${seconds}s" >"$work/verdict"
+    seconds=$((SECONDS - start))
+    coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -n 1)
+    echo "fuzz $t: ok, ${runs:-?} inputs in ${seconds}s ($(( ${runs:-0} / (seconds > 0 ? seconds : 1) ))/s), ${coverage:-cov: ?}" >"$work/verdict"
   else
     { echo "fuzz $t: FAILED (log: $log)"
       tail -n 40 "$log"

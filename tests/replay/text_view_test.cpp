@@ -110,12 +110,15 @@ TEST(TextViewEnding, MessageReasonAndCounts) {
     writeEndingText(out, record::Ending::ScoredNothing, 4, 3, 27);
     EXPECT_EQ(out.str(),
               "Hra byla ukoncena z duvodu chyby: Zvoleny tah nevytvori zadnou stejnobarevnou "
-              "trojici v rade!\nTurn 4 failed: the move makes no triple.\n"
+              "trojici v rade! (English: The game ended because of an error: The chosen move "
+              "makes no triple of one colour in a line!)\nTurn 4 failed: the move makes no "
+              "triple.\n"
               "Moves played: 3, points: 27\n");
     out.str("");
     writeEndingText(out, record::Ending::MovesUsedUp, 3, 3, 9);
     EXPECT_EQ(out.str(),
-              "Hra byla ukoncena po vycerpani poctu tahu.\nMoves played: 3, points: 9\n");
+              "Hra byla ukoncena po vycerpani poctu tahu. (English: The game ended: the moves were "
+              "used up.)\nMoves played: 3, points: 9\n");
 }
 
 TEST(TextViewColour, OnlyOnATerminalWithoutNoColor) {

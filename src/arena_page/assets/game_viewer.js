@@ -84,13 +84,21 @@ function createGameViewer(byId, summary) {
       },
       of: (t, w) => addressOf(player, game, t, w),
     };
-    const controls = createControls(byId, decoded, turns, view, animation, (t) => { if (chart) chart.mark(t); }, address);
+    const turnOutput = createTurnOutput(host, run, decoded.moveCount);
+    const turnCommand = createTurnCommand(host, run);
+    const controls = createControls(byId, decoded, turns, view, animation, (t) => {
+      if (chart) chart.mark(t);
+      turnOutput.show(t);
+      turnCommand.show(t);
+    }, address);
     current.controls = controls;
     controls.start();
     if (turn !== undefined) controls.goTo(turn, wave === undefined ? -1 : wave);
     else if (run.error && decoded.turnCount > 0) controls.goTo(decoded.turnCount, -1);  // where it failed
     chart = createChart(byId, decoded, (t) => controls.goTo(t, -1));
     chart.mark(controls.position().turn);
+    turnOutput.show(controls.position().turn);
+    turnCommand.show(controls.position().turn);
     return true;
   }
 

@@ -296,7 +296,9 @@ describe("the arena's page", () => {
     assert.equal(seen.title, "Arena arena");
     assert.deepEqual(seen.gameNames, ["<script>x", "cascade", "g2"]);
     assert.ok(seen.errorShown);
-    assert.equal(seen.message, result.message);
+    // The judge's message as results.csv keeps it, then its English gloss.
+    assert.equal(seen.message, result.message + " (English: The game ended because of an error: " +
+      "Cannot open the file vystup.txt: the chosen command did not make it!)");
     assert.equal(seen.stderr, stderr.slice(0, 2048));
     assert.equal(seen.heading, "noisy on <script>x: " + result.points + " points in " + result.moves + " moves");
   });
@@ -324,6 +326,40 @@ describe("the arena's page", () => {
       execFileSync("sh", ["-c", seen.command.replace(/^glimmo /, quote(glimmo) + " ").replace(/ -o \S+$/, " -o " + out)],
         { cwd: scratch });
       assert.ok(fs.statSync(path.join(scratch, out)).size > 0);
+    }
+    await page.close();
+  });
+
+  it("shows a turn's kept output at that turn, nothing at a turn without, and the glimmo turn command of each turn", async () => {
+    const talk = path.join(source, "tests", "e2e", "arena", "players", "odd_turns_talk.sh");
+    const game = path.join(source, "examples", "games", "long.txt");
+    execFileSync(glimmo, ["arena", "--games", game, "--moves", "4", "--quiet", "--judge", judge,
+                          "--keep-output", "--out", "kept", "--html", "kept.html",
+                          "--player", "talk=sh " + quote(talk) + " " + quote(greedy)], { cwd: scratch });
+    const page = await context.newPage();
+    page.on("pageerror", (error) => problems.push(String(error)));
+    const shownAt = async (turn) => {
+      await page.goto("file://" + path.join(scratch, "kept.html") + "#player=talk&game=long&turn=" + turn);
+      await page.waitForSelector("html[data-ready]");
+      await page.waitForFunction((t) => document.getElementById("turn").textContent.includes(String(t)), turn);
+      return page.evaluate(() => {
+        const box = document.querySelector(".turn-output");
+        return {
+          output: box && !box.hidden ? Array.from(box.querySelectorAll("pre")).map((pre) => pre.textContent) : null,
+          command: document.querySelector(".turn-command-text").textContent,
+          copy: document.querySelector(".turn-command-copy") !== null,
+        };
+      });
+    };
+    for (const turn of [1, 2, 3, 4]) {
+      const seen = await shownAt(turn);
+      // The player speaks on standard error at its odd turns only.
+      assert.deepEqual(seen.output, turn % 2 ? ["turn " + turn + "\n"] : null, "turn " + turn);
+      assert.ok(seen.copy);
+      // The command shown runs the turn again and gives the recorded move.
+      assert.ok(seen.command.startsWith("glimmo turn "), seen.command);
+      execFileSync("sh", ["-c", seen.command.replace(/^glimmo /, quote(glimmo) + " ") + " > /dev/null"],
+        { cwd: scratch });
     }
     await page.close();
   });

@@ -119,7 +119,8 @@ const char* const kExampleText =
     " 8  4  1  2  3  4  1  2  3\n"
     "Points: 3, total: 3\n"
     "\n"
-    "Hra byla ukoncena, protoze nejsou k dispozici zadne platne tahy.\n"
+    "Hra byla ukoncena, protoze nejsou k dispozici zadne platne tahy. (English: The game ended "
+    "because no valid moves are left.)\n"
     "Moves played: 1, points: 3\n";
 
 TEST_F(ReplayE2eTest, TextOfEveryTurnOrOneWithoutColourOutsideATerminal) {
@@ -165,7 +166,8 @@ TEST_F(ReplayE2eTest, RefusalsWriteNothing) {
         {"bad game",
          {"bad_game.txt", "zaznam.txt", "-o", "kept.html"},
          2,
-         "glimmo replay: bad_game.txt: Radek 1 hraci plochy neobsahuje 8 znaku!\n"},
+         "glimmo replay: bad_game.txt: Radek 1 hraci plochy neobsahuje 8 znaku! (English: Line 1 "
+         "of the board does not hold 8 characters!)\n"},
         {"turn not in the record",
          {"hra.txt", "zaznam.txt", "--text", "--turn", "4"},
          2,

@@ -32,11 +32,16 @@ const firstScoring = path.join(source, "examples", "players", "first_scoring.sh"
 const quote = (text) => "'" + text.replace(/'/g, "'\\''") + "'";
 const listOf = (...answers) => "sh " + quote(listPlayer) + " " + answers.map(quote).join(" ");
 
+// The judge's end message, then its English gloss.
 const END = {
-  "moves-used-up": "Hra byla ukoncena po vycerpani poctu tahu.",
-  "no-valid-move": "Hra byla ukoncena, protoze nejsou k dispozici zadne platne tahy.",
-  "scored-nothing": "Hra byla ukoncena z duvodu chyby: Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!",
-  "endless-cascade": "Hra byla ukoncena z duvodu chyby: Vyhodnoceni tahu neskoncilo ani po 1000000 vlnach!",
+  "moves-used-up": "Hra byla ukoncena po vycerpani poctu tahu." +
+    " (English: The game ended: the moves were used up.)",
+  "no-valid-move": "Hra byla ukoncena, protoze nejsou k dispozici zadne platne tahy." +
+    " (English: The game ended because no valid moves are left.)",
+  "scored-nothing": "Hra byla ukoncena z duvodu chyby: Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!" +
+    " (English: The game ended because of an error: The chosen move makes no triple of one colour in a line!)",
+  "endless-cascade": "Hra byla ukoncena z duvodu chyby: Vyhodnoceni tahu neskoncilo ani po 1000000 vlnach!" +
+    " (English: The game ended because of an error: Working out the move did not end even after 1000000 waves!)",
 };
 
 // ---- games and records -----------------------------------------------------------
