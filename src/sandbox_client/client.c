@@ -427,14 +427,14 @@ int main(int argc, char** argv) {
     struct glimmo_turn_reply reply;
     size_t line_size = 0;
     switch (glimmo_turn_read_answer(answer.data, answer.size, &reply, &line_size)) {
-    case GLIMMO_TURN_UNANSWERED:
-        errno = ECONNRESET;
-        return fail("the sandbox ended the turn without an answer");
-    case GLIMMO_TURN_MISANSWERED:
-        errno = EPROTO;
-        return fail("the sandbox answered wrongly");
-    default:
-        break;
+        case GLIMMO_TURN_UNANSWERED:
+            errno = ECONNRESET;
+            return fail("the sandbox ended the turn without an answer");
+        case GLIMMO_TURN_MISANSWERED:
+            errno = EPROTO;
+            return fail("the sandbox answered wrongly");
+        default:
+            break;
     }
     if (reply.output_size != GLIMMO_TURN_NO_FILE &&
         !write_output(output_name, answer.data + sizeof reply, line_size)) {
