@@ -15,17 +15,23 @@ Then, side by side in one run, the commands taking turns in each repeat:
   * resume: glimmo arena --games GAMES --player NAME=COMMAND... --out DIR, every
         game already played: it reads results.csv back, plays nothing and
         prints its table;
+  * report-html: glimmo arena report DIR --format html -o PAGE, the arena's
+        page (drawn from the tallies past 20,000 results);
+  * resume-html: the resume writing its page at its end, as an arena does;
   * resume-loading: the same command stopped right after it has loaded the
         game files and read arena.json back (its directory holds another shard
         of the arena, which the arena refuses): the loading on a line of its own.
-  * before-report-csv, before-resume (with --before BUILD, sizes up to
+  * before-report-csv, before-report-html, before-resume (the resume writing
+        its page: --before BUILD, sizes up to
         --before-max): the same commands of another build, for a comparison.
 
 Each figure is the median over the repeats of the wall time, the CPU time (user
 + system) and the peak resident memory (getrusage of that child alone). Bytes
 per result: the peak less the peak of report-empty (of resume-loading for the
 resume), divided by the number of results. Goals: the report's time at most
-twice mawk's, and at most 64 bytes per result for the report and the resume.
+twice mawk's, and at most 64 bytes per result for the report and the resume;
+the page in at most twice the csv report's time, its peak at most 64 MiB plus
+64 bytes a result (it embeds no record at these sizes).
 
 Usage (a Release build holding glimmo and glimmo_judge):
   python3 bench/arena_report_scale.py --build build/release [--sizes 1000000,5000000]
@@ -73,13 +79,22 @@ def make_games(glimmo, directory, count):
                     "--out", directory], check=True, stdout=subprocess.DEVNULL)
 
 
-def plan_of(games_directory, players, shard=(0, 1)):
+def player_program(work):
+    """A player that the arena's try before its first game can run (it plays no game here)."""
+    path = os.path.join(work, "player")
+    with open(path, "w") as out:
+        out.write("#!/bin/sh\nexit 0\n")
+    os.chmod(path, 0o755)
+    return path
+
+
+def plan_of(games_directory, players, program, shard=(0, 1)):
     """The arena's plan as glimmo arena --games DIR takes it, and its arena.json."""
     names = sorted(f for f in os.listdir(games_directory) if f.endswith(".txt"))
     games = [{"name": f[:-4], "path": os.path.join(os.path.abspath(games_directory), f)}
              for f in names]
     plan = {"moves": 1000, "shard": {"index": shard[0], "count": shard[1]},
-            "players": [{"name": p, "command": "./player --name " + p} for p in players],
+            "players": [{"name": p, "command": program + " --name " + p} for p in players],
             "games": games}
     return games, json.dumps(plan, indent=2) + "\n"
 
@@ -137,21 +152,22 @@ def commands_for(size, args, work):
     judge = os.path.join(args.build, "src/driver/glimmo_judge")
     games_directory = os.path.join(work, f"games-{games_count}")
     make_games(glimmo, games_directory, games_count)
-    games, plan_json = plan_of(games_directory, players)
+    program = player_program(work)
+    games, plan_json = plan_of(games_directory, players, program)
     full = os.path.join(work, f"arena-{size}")
     if not os.path.exists(os.path.join(full, "results.csv")):
         arena_directory(full, plan_json, results=size, games=games, players=players)
     empty = os.path.join(work, f"arena-{size}-empty")
     arena_directory(empty, plan_json)
     other_shard = os.path.join(work, f"arena-{size}-other-shard")
-    arena_directory(other_shard, plan_of(games_directory, players, (1, 2))[1])
+    arena_directory(other_shard, plan_of(games_directory, players, program, (1, 2))[1])
 
     # The arena's page is left out (--no-html): the resume is timed as reading
     # results.csv back and printing the table.
     def resume(build, out, options=()):
         return ([os.path.join(build, "src/glimmo/glimmo"), "arena", "--games", games_directory,
                  "--out", out, "--judge", judge, "--quiet", "-j", "1"] + list(options) +
-                [f"--player={p}=./player --name {p}" for p in players])
+                [f"--player={p}={program} --name {p}" for p in players])
 
     commands = {
         "report-csv": ([glimmo, "arena", "report", full, "--format", "csv"], 0),
@@ -159,12 +175,18 @@ def commands_for(size, args, work):
         "report-json": ([glimmo, "arena", "report", full, "--format", "json"], 0),
         "report-empty": ([glimmo, "arena", "report", empty, "--format", "csv"], 0),
         "mawk": (["mawk", "-F,", MAWK, os.path.join(full, "results.csv")], 0),
+        "report-html": ([glimmo, "arena", "report", full, "--format", "html", "-o",
+                         os.path.join(work, f"page-{size}.html")], 0),
         "resume": (resume(args.build, full, ["--no-html"]), 0),
+        "resume-html": (resume(args.build, full, ["--html", os.path.join(work, f"resume-{size}.html")]),
+                        0),
         "resume-loading": (resume(args.build, other_shard, ["--no-html"]), 2),
     }
     if args.before and size <= args.before_max:
         before = os.path.join(args.before, "src/glimmo/glimmo")
         commands["before-report-csv"] = ([before, "arena", "report", full, "--format", "csv"], 0)
+        commands["before-report-html"] = ([before, "arena", "report", full, "--format", "html", "-o",
+                                           os.path.join(work, f"before-page-{size}.html")], 0)
         commands["before-resume"] = (resume(args.before, full), 0)
     return commands
 
@@ -191,6 +213,14 @@ def report_size(size, commands, args):
     for name in ("report-csv", "report-table", "report-json"):
         print(f"{name} / mawk: wall x{median[name][0] / mawk_wall:.2f}, "
               f"cpu x{median[name][1] / mawk_cpu:.2f} (goal: at most x2)")
+    csv_wall, csv_cpu = median["report-csv"][0], median["report-csv"][1]
+    for name, against in (("report-html", "report-csv"), ("resume-html", "resume")):
+        peak_goal = 64 * 1024 + 64 * size / 1024
+        print(f"{name} / {against}: wall x{median[name][0] / median[against][0]:.2f}, "
+              f"cpu x{median[name][1] / median[against][1]:.2f}; / report-csv: "
+              f"wall x{median[name][0] / csv_wall:.2f}, cpu x{median[name][1] / csv_cpu:.2f} "
+              f"(goal: at most x2); peak {median[name][2] / 1024:.1f} MiB "
+              f"(goal: at most {peak_goal / 1024:.1f})")
     reading = median["resume"][1] - median["resume-loading"][1]
     print(f"resume less its loading: cpu {reading:.3f} s, "
           f"x{reading / mawk_cpu:.2f} mawk's cpu (it reads results.csv twice: "

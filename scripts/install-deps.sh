@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev             # libFuzzer and the sanitizer runtimes for fuzzing
   python3                              # the cost benchmark
   libcli11-dev nlohmann-json3-dev libtomlplusplus-dev   # the companion program: command line, JSON, TOML
+  libcpp-httplib-dev pkg-config        # the arena's live page (HTTP), found through pkg-config
   clang-format                         # the formatting check
   nodejs chromium                      # the replay page's browser test (playwright-core from npm)
   dpkg-dev                             # the Debian package: dpkg-shlibdeps
@@ -25,7 +26,8 @@ packages=(
   mawk time                            # the arena report's scale benchmark: its yardstick, peak memory
 )
 case "${1:-}" in
-  --play) packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libtomlplusplus-dev) ;;
+  --play) packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libtomlplusplus-dev
+                    libcpp-httplib-dev pkg-config) ;;
   "") ;;
   *) echo "usage: bash scripts/install-deps.sh [--play]" >&2; exit 2 ;;
 esac

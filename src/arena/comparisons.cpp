@@ -1,8 +1,10 @@
 #include "arena/comparisons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 
 #include "arena/student_t.h"
 
@@ -25,41 +27,66 @@ std::vector<std::int32_t> pointsByGame(const PlayerTally& tally) {
     return byGame;
 }
 
+// The interval's half width for a standard error, the t quantile computed once
+// for each number of degrees (the pairs of an arena mostly share theirs).
+class HalfWidths {
+public:
+    double operator()(double standardError, double degrees) {
+        const auto [at, added] = unitWidths_.try_emplace(degrees, 0.0);
+        if (added) {
+            at->second = intervalHalfWidth(1.0, degrees);
+        }
+        return at->second * standardError;
+    }
+
+private:
+    std::unordered_map<double, double> unitWidths_;
+};
+
 PairComparison compare(const PlayerTally& a, const std::vector<std::int32_t>& aPoints,
-                       const PlayerTally& b, const std::vector<std::int32_t>& bPoints) {
+                       const PlayerTally& b, const std::vector<std::int32_t>& bPoints,
+                       HalfWidths& halfWidths) {
     PairComparison comparison;
     comparison.playerA = a.standing.player;
     comparison.playerB = b.standing.player;
-    std::vector<double> differences;
-    for (std::size_t game = 0; game < aPoints.size() && game < bPoints.size(); ++game) {
+    // One pass: the differences' sum and sum of squares taken from the first
+    // difference, so that for whole points they stay whole and exact.
+    std::size_t n = 0;
+    std::int64_t shift = 0;
+    std::int64_t sum = 0;
+    double squares = 0;
+    const std::size_t common = std::min(aPoints.size(), bPoints.size());
+    for (std::size_t game = 0; game < common; ++game) {
         if (aPoints[game] == kNoResult || bPoints[game] == kNoResult) {
             continue;
         }
-        const double difference = static_cast<double>(bPoints[game]) - aPoints[game];
-        differences.push_back(difference);
-        ++(difference > 0 ? comparison.wins : difference < 0 ? comparison.losses : comparison.ties);
+        const std::int64_t difference = std::int64_t{bPoints[game]} - aPoints[game];
+        comparison.wins += difference > 0 ? 1 : 0;
+        comparison.losses += difference < 0 ? 1 : 0;
+        if (n == 0) {
+            shift = difference;
+        }
+        const std::int64_t shifted = difference - shift;
+        sum += shifted;
+        squares += static_cast<double>(shifted) * static_cast<double>(shifted);
+        ++n;
     }
-    const std::size_t n = differences.size();
+    comparison.ties = n - comparison.wins - comparison.losses;
     comparison.games = n;
     if (n == 0) {
         return comparison;
     }
-    double sum = 0;
-    for (const double difference : differences) {
-        sum += difference;
-    }
-    const double mean = sum / static_cast<double>(n);
+    const double count = static_cast<double>(n);
+    const double shiftedSum = static_cast<double>(sum);
+    const double mean = static_cast<double>(shift) + shiftedSum / count;
     comparison.meanDifference = mean;
     if (n < 2) {
         return comparison;
     }
-    double squares = 0;
-    for (const double difference : differences) {
-        squares += (difference - mean) * (difference - mean);
-    }
-    const double degrees = static_cast<double>(n - 1);
-    const double standardError = std::sqrt(squares / degrees / static_cast<double>(n));
-    const double halfWidth = intervalHalfWidth(standardError, degrees);
+    const double degrees = count - 1;
+    const double spread = std::max(squares - shiftedSum * shiftedSum / count, 0.0);
+    const double standardError = std::sqrt(spread / degrees / count);
+    const double halfWidth = halfWidths(standardError, degrees);
     comparison.ciLow = mean - halfWidth;
     comparison.ciHigh = mean + halfWidth;
     return comparison;
@@ -77,9 +104,11 @@ std::vector<PairComparison> comparePlayers(const std::vector<PlayerTally>& playe
         }
     }
     std::vector<PairComparison> comparisons;
+    HalfWidths halfWidths;
     for (std::size_t a = 0; a < played.size(); ++a) {
         for (std::size_t b = a + 1; b < played.size(); ++b) {
-            comparisons.push_back(compare(*played[a], points[a], *played[b], points[b]));
+            comparisons.push_back(
+                compare(*played[a], points[a], *played[b], points[b], halfWidths));
         }
     }
     return comparisons;

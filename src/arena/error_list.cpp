@@ -6,6 +6,7 @@
 #include "arena/judge_summary.h"
 #include "files/record_lines.h"
 #include "record/endings.h"
+#include "sandbox/shell_quote.h"
 #include "texts/glosses.h"
 
 namespace glimmo::arena {
@@ -46,6 +47,16 @@ void writeErrorList(const ArenaResults& results, std::ostream& out) {
                    .string()
             << '\n';
     }
+}
+
+std::string errorListCommand(const std::vector<std::string>& directories) {
+    std::string command = "glimmo arena report";
+    for (const auto& directory : directories) {
+        command += ' ';
+        command += sandbox::shellWord(directory);
+    }
+    command += " --errors";
+    return command;
 }
 
 }  // namespace glimmo::arena

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "arena/arena_results.h"
 
@@ -20,5 +22,8 @@ std::size_t errorCount(const ArenaResults& results);
 //   PLAYER on GAME: KIND: MESSAGE (on one line: files/record_lines.h escapedText)
 //     stderr: DIR/judge/PLAYER/GAME/stderr.txt
 void writeErrorList(const ArenaResults& results, std::ostream& out);
+
+// The glimmo command that lists them, each directory quoted for the shell.
+std::string errorListCommand(const std::vector<std::string>& directories);
 
 }  // namespace glimmo::arena

@@ -51,7 +51,7 @@ void tallyResult(PlayerTally& tally, std::uint32_t game, const GameResult& resul
     tally.moveSum += result.moves;
     standing.maxRunMs = std::max(standing.maxRunMs, result.maxRunMs);
     countEnd(standing, result);
-    tally.points.push_back(GamePoints{game, result.points});
+    tally.points.push_back(GamePoints{game, result.points, result.kind});
 }
 
 std::vector<PlayerStanding> rankPlayers(

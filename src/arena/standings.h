@@ -34,10 +34,12 @@ struct PlayerStanding {
     std::size_t ended(record::GameEnd end) const { return ends[static_cast<std::size_t>(end)]; }
 };
 
-// One game's points; the game is told by its number in ArenaResults::games.
+// One game's points and how it ended; the game is told by its number in
+// ArenaResults::games.
 struct GamePoints {
     std::uint32_t game = 0;
     std::int32_t points = 0;
+    record::GameEnd end = record::GameEnd::MovesUsedUp;
 };
 
 // What the table needs of one player's games, gathered one result at a time:

@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "arena/error_list.h"
 #include "arena/game_result.h"
-#include "arena/sequential_pairs.h"
-#include "arena/sequential_report.h"
 #include "arena_page/arena_page_assets.h"
+#include "arena_page/page_summary.h"
 #include "arena_page/run_data.h"
 #include "driver/runtime_exception.h"
 #include "files/game_description.h"
@@ -76,15 +76,6 @@ std::vector<std::optional<LoadedGame>> loadGames(const std::vector<std::string>&
     return games;
 }
 
-// Texts from outside (names, paths) as a JSON list of valid UTF-8.
-Json textList(const std::vector<std::string>& texts) {
-    Json list = Json::array();
-    for (const auto& text : texts) {
-        list.push_back(replay::validUtf8(text));
-    }
-    return list;
-}
-
 std::string runId(std::size_t player, std::size_t game) {
     return "run-" + std::to_string(player) + "-" + std::to_string(game);
 }
@@ -114,72 +105,18 @@ std::vector<RecordData> recordsOf(const std::vector<RunPlace>& runs,
     return records;
 }
 
-// The report's columns (with whether each counts an error kind), each
-// player's values as the csv writes them, the comparisons, and the sequential
-// test of an arena played until settled.
-void addReport(const ArenaPageInput& input, Json& summary) {
-    Json columns = Json::array();
-    for (const auto& column : arena::reportColumns(input.standings)) {
-        columns.push_back(
-            {{"name", column.name}, {"heading", column.heading}, {"error", column.errorKind}});
+// What the page's script draws first: the summary, and whether the games'
+// details and replays are in the page.
+std::string summaryOf(const ArenaPageInput& input, bool details, bool embedded) {
+    Json facts = summaryFacts({input.loaded, input.standings, input.comparisons, input.title});
+    facts["details"] = details;
+    facts["embedded"] = embedded;
+    facts["replayLimit"] = input.replayLimit;
+    if (!details) {
+        facts["errorsCommand"] =
+            replay::validUtf8(arena::errorListCommand(input.loaded.directories));
     }
-    Json rows = Json::array();
-    for (const auto& standing : input.standings) {
-        rows.push_back(textList(arena::reportValues(standing)));
-    }
-    summary["columns"] = std::move(columns);
-    summary["rows"] = std::move(rows);
-    summary["comparisons"] =
-        std::move(arena::reportJson(input.standings, input.comparisons)["comparisons"]);
-    if (const auto test = arena::sequentialTestOf(input.loaded)) {
-        const auto& players = input.loaded.plan->players;
-        summary["sequential_test"] =
-            arena::sequentialTestJson(*test, {players[0].name, players[1].name});
-    }
-}
-
-// Per player (in the arena's order) and game: the points and how the game
-// ended (an index into "endings", each with whether it is an error), null
-// where the player has no result.
-void addGames(const arena::ArenaResults& loaded, const std::vector<RunPlace>& runs,
-              const Numbering& numbering, Json& summary) {
-    Json names = Json::array();
-    Json points = Json::array();
-    Json ends = Json::array();
-    for (const auto& player : loaded.players) {
-        names.push_back(player.standing.player);
-        points.push_back(Json(std::vector<std::nullptr_t>(loaded.games.size())));
-        ends.push_back(Json(std::vector<std::nullptr_t>(loaded.games.size())));
-    }
-    for (const RunPlace& run : runs) {
-        const std::size_t p = numbering.players.at(run.result->player);
-        const std::size_t g = numbering.games.at(run.result->game);
-        points[p][g] = run.result->points;
-        ends[p][g] = static_cast<int>(run.result->kind);
-    }
-    Json endings = Json::array();
-    for (const auto& end : record::kGameEnds) {
-        endings.push_back(
-            {{"slug", end.slug}, {"words", end.words}, {"error", record::isError(end.end)}});
-    }
-    summary["players"] = std::move(names);
-    summary["games"] = textList(loaded.games);
-    summary["points"] = std::move(points);
-    summary["ends"] = std::move(ends);
-    summary["endings"] = std::move(endings);
-}
-
-// What the page's script draws first: the report and each game's points, and
-// whether the games' replays are in the page.
-Json summaryOf(const ArenaPageInput& input, const std::vector<RunPlace>& runs,
-               const Numbering& numbering, bool embedded) {
-    Json summary = {{"title", replay::validUtf8(input.title)}};
-    addReport(input, summary);
-    addGames(input.loaded, runs, numbering, summary);
-    summary["embedded"] = embedded;
-    summary["replayLimit"] = input.replayLimit;
-    summary["limits"] = Json::parse(replay::PageData::limitsJson());
-    return summary;
+    return summaryJson(input.loaded, facts);
 }
 
 // Without the records: per player (in the arena's order) and game, the command
@@ -235,32 +172,55 @@ std::string dataElements(const std::vector<RunPlace>& runs,
 
 }  // namespace
 
+bool holdsGameDetails(std::size_t resultCount) { return resultCount <= kDetailedResultLimit; }
+
+arena::ArenaResults loadPageResults(const std::vector<std::string>& directories) {
+    arena::ArenaResults loaded = arena::loadArenaResults(directories);
+    if (holdsGameDetails(loaded.resultCount)) {
+        loaded = arena::loadArenaResults(directories, true);
+    }
+    return loaded;
+}
+
+std::string arenaTitle(const std::vector<std::string>& directories) {
+    std::string title = "Arena";
+    for (const auto& directory : directories) {
+        title += ' ';
+        title += directory;
+    }
+    return title;
+}
+
 std::string arenaPage(const ArenaPageInput& input) {
     const arena::ArenaResults& loaded = input.loaded;
-    const Numbering numbering = numberingOf(loaded);
-    const std::vector<std::string> paths = gamePaths(loaded);
-    std::vector<RunPlace> runs;
-    std::vector<std::size_t> gameOfRun;
-    for (std::size_t i = 0; i < loaded.results.size(); ++i) {
-        runs.push_back(
-            {loaded.resultDirectory[i], &loaded.results[i], loaded.plan ? &*loaded.plan : nullptr});
-        gameOfRun.push_back(numbering.games.at(loaded.results[i].game));
-    }
-    const auto games = loadGames(paths);
+    const bool details =
+        holdsGameDetails(loaded.resultCount) && loaded.results.size() == loaded.resultCount;
     bool embedded = false;
-    const std::vector<RecordData> records =
-        recordsOf(runs, gameOfRun, games, input.replayLimit, embedded);
-
-    const std::string elements =
-        dataElements(runs, gameOfRun, paths, games, records, numbering, embedded);
-    const std::string summary =
-        replay::scriptSafeJson(summaryOf(input, runs, numbering, embedded).dump());
+    std::string elements;
+    if (details) {
+        const Numbering numbering = numberingOf(loaded);
+        const std::vector<std::string> paths = gamePaths(loaded);
+        std::vector<RunPlace> runs;
+        std::vector<std::size_t> gameOfRun;
+        for (std::size_t i = 0; i < loaded.results.size(); ++i) {
+            runs.push_back({loaded.resultDirectory[i], &loaded.results[i],
+                            loaded.plan ? &*loaded.plan : nullptr});
+            gameOfRun.push_back(numbering.games.at(loaded.results[i].game));
+        }
+        const auto games = loadGames(paths);
+        const std::vector<RecordData> records =
+            recordsOf(runs, gameOfRun, games, input.replayLimit, embedded);
+        elements = dataElements(runs, gameOfRun, paths, games, records, numbering, embedded);
+    }
+    const std::string summary = summaryOf(input, details, embedded);
     const std::string title = replay::htmlText(input.title);
     const std::string style =
         std::string(replay::assets::replayCss()) + "\n" + std::string(assets::arenaCss());
     std::ostringstream page;
     replay::writeFilledTemplate(page, assets::arenaHtml(),
                                 {
+                                    {"@LIVE@", input.live ? " data-live=\"1\"" : ""},
+                                    {"@CONNECT@", input.live ? "'self'" : "'none'"},
                                     {"@TITLE@", title},
                                     {"@STYLE@", style},
                                     {"@VIEWER@", replay::assets::viewerHtml()},

@@ -7,7 +7,7 @@
 
 namespace glimmo::arena_page::assets {
 
-// The markup, with @TITLE@ @STYLE@ @VIEWER@ @DATA@ @SCRIPT@ @RUNS@ to fill in.
+// The markup, with @LIVE@ @CONNECT@ @TITLE@ @STYLE@ @VIEWER@ @DATA@ @SCRIPT@ @RUNS@ to fill in.
 std::string_view arenaHtml();
 std::string_view arenaCss();
 std::string_view arenaJs();  // the viewer's script files and the page's, joined at build time

@@ -2,6 +2,7 @@
 // glimmo arena report: the table of one arena directory or of its shards.
 
 #include <charconv>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <limits>
@@ -13,17 +14,20 @@
 
 #include "arena/arena_error.h"
 #include "arena/arena_plan.h"
+#include "arena/arena_results.h"
 #include "arena/sandbox_access.h"
 #include "arena/sequential_test.h"
 #include "arena_page/arena_page.h"
 #include "glimmo/arena_play.h"
 #include "glimmo/arena_players.h"
 #include "glimmo/arena_report_printing.h"
+#include "glimmo/arena_serving.h"
 #include "glimmo/arena_settings.h"
 #include "glimmo/command_line.h"
 #include "glimmo/commands.h"
 #include "glimmo/exit_status.h"
 #include "glimmo/file_problem.h"
+#include "process/blocked_signals.h"
 #include "replay/replay.h"
 #include "sandbox/turn_output_limits.h"
 
@@ -39,7 +43,8 @@ struct ReportSettings {
     std::string output;  // with --format html
     std::size_t replayLimit = arena_page::kEmbeddedReplayLimit;
     bool audit = false;
-    bool errors = false;  // list the games that ended in an error instead
+    bool errors = false;               // list the games that ended in an error instead
+    std::optional<std::string> serve;  // [HOST:]PORT: serve the page instead
 };
 
 // Runs `work`, turning a problem with the input into one line and status 2.
@@ -189,6 +194,10 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
                                   "DIR/index.html; none under --shard)")
                      ->type_name("FILE");
     command->add_flag("--no-html", settings->noHtml, "Write no page")->excludes(html);
+    addServeOption(*command, settings->serve,
+                   "Serve the arena's page over HTTP while it runs, and after it until Ctrl-C, "
+                   "on this machine alone (HOST: 127.0.0.1, another of 127.0.0.0/8 or [::1]; "
+                   "PORT 0: a free one); its address, with the page's token, is printed");
 
     auto* reportCommand = command->add_subcommand(
         "report", "Print the table of arena directories (the shards of one arena are merged)");
@@ -216,7 +225,29 @@ void addArenaCommand(CLI::App& glimmo, int& status) {
     reportCommand->add_flag("--errors", report->errors,
                             "List the games that ended in an error, each with the judge's "
                             "message and where its standard error is kept");
+    if (auto* serve = addServeOption(
+            *reportCommand, report->serve,
+            "Serve the page of the directories over HTTP until Ctrl-C, following the results "
+            "that an arena elsewhere writes into them (HOST and PORT as for glimmo arena "
+            "--serve)")) {
+        for (const char* other :
+             {"--format", "--output", "--errors", "--audit", "--replay-limit"}) {
+            serve->excludes(other);
+        }
+    }
     reportCommand->callback([report, &status] {
+        if (report->serve) {
+            status = reportingProblems("glimmo arena report", [&] {
+                // Directories that are not an arena's are refused before serving.
+                arena::loadArenaResults(report->directories);
+                const process::BlockedSignals stops{SIGINT, SIGTERM, SIGHUP};
+                std::signal(SIGPIPE, SIG_IGN);
+                const auto served = serveArena(report->directories, *report->serve, true);
+                stops.next(nullptr);
+                return kSucceeded;
+            });
+            return;
+        }
         if (report->errors) {
             status = reportingProblems("glimmo arena report", [&] {
                 printErrorList(report->directories);

@@ -13,6 +13,7 @@
 #include "arena/sandbox_access.h"
 #include "glimmo/arena_players.h"
 #include "glimmo/arena_report_printing.h"
+#include "glimmo/arena_serving.h"
 #include "glimmo/commands.h"
 #include "glimmo/exit_status.h"
 #include "glimmo/judge_program.h"
@@ -67,6 +68,8 @@ int runArenaCommand(const ArenaSettings& settings,
     const arena::ArenaPlan resumed =
         arena::prepareArenaDirectory(plan, settings.out, {settings.rerun});
     std::signal(SIGPIPE, SIG_IGN);
+    const auto served =
+        settings.serve ? serveArena({settings.out}, *settings.serve, false) : nullptr;
     const PreparedPlayers prepared =
         preparePlayers(settings, resumed, rosterPlayers, setting, paths);
     arena::ArenaOutcome outcome;
@@ -85,6 +88,12 @@ int runArenaCommand(const ArenaSettings& settings,
     }
     if (outcome.stopSignal != 0) {
         return process::kSignalStatusBase + outcome.stopSignal;
+    }
+    if (served) {
+        // The page shows the arena's end, and is served until Ctrl-C.
+        served->arenaEnded();
+        std::cout << "The arena has ended; its page is served until Ctrl-C." << std::endl;
+        stops.next(nullptr);
     }
     return auditFailed ? kCheckFailed : kSucceeded;
 }

@@ -9,7 +9,6 @@
 #include "arena/error_list.h"
 #include "arena/sequential_pairs.h"
 #include "arena/sequential_report.h"
-#include "sandbox/shell_quote.h"
 
 namespace glimmo::cli {
 
@@ -24,12 +23,9 @@ void pointAtErrorList(const arena::ArenaResults& loaded,
     if (errors == 0) {
         return;
     }
-    std::string command = "glimmo arena report";
-    for (const auto& directory : directories) {
-        command += " " + sandbox::shellWord(directory);
-    }
     std::cout << errors << (errors == 1 ? " game" : " games")
-              << " ended in an error; their messages: " << command << " --errors" << std::endl;
+              << " ended in an error; their messages: " << arena::errorListCommand(directories)
+              << std::endl;
 }
 
 }  // namespace
@@ -42,7 +38,8 @@ bool printReport(const std::vector<std::string>& directories, const std::string&
                  const std::string& pagePath, std::size_t replayLimit,
                  const std::optional<arena::SequentialTest>& shownTest) {
     const bool page = format == "html";
-    const auto loaded = arena::loadArenaResults(directories, audit || page);
+    const auto loaded = page && !audit ? arena_page::loadPageResults(directories)
+                                       : arena::loadArenaResults(directories, audit);
     const auto test = shownTest ? shownTest : arena::sequentialTestOf(loaded);
     const auto testPlayers = [&loaded] {
         return arena::SequentialPlayers{loaded.plan->players[0].name, loaded.plan->players[1].name};
@@ -54,11 +51,9 @@ bool printReport(const std::vector<std::string>& directories, const std::string&
     const auto standings = arena::rankPlayers(loaded.players, auditFailures);
     if (page) {
         const auto comparisons = arena::comparePlayers(loaded.players);
-        std::string title = "Arena";
-        for (const auto& directory : directories) {
-            title += " " + directory;
-        }
-        arena_page::writeArenaPage({loaded, standings, comparisons, title, replayLimit}, pagePath);
+        arena_page::writeArenaPage(
+            {loaded, standings, comparisons, arena_page::arenaTitle(directories), replayLimit},
+            pagePath);
         std::cout << pagePath << std::endl;
     } else if (format == "json") {
         const auto comparisons = arena::comparePlayers(loaded.players);

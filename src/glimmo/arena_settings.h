@@ -36,6 +36,7 @@ struct ArenaSettings {
     double beta = arena::kDefaultErrorRate;
     std::vector<std::string> rerun;  // players whose games are all played again
     bool retryErrors = false;
+    std::optional<std::string> serve;  // [HOST:]PORT: the page served while the arena runs
 };
 
 }  // namespace glimmo::cli

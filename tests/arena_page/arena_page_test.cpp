@@ -178,5 +178,41 @@ TEST_F(ArenaPageTest, PastTheLimitNoGameIsEmbedded) {
     EXPECT_EQ(run["command"], commands[1][0]);
 }
 
+TEST_F(ArenaPageTest, PastTheResultLimitThePageHoldsTheTalliesAlone) {
+    // Beside the four games played, each player's results of games without
+    // records, up to one past the limit.
+    std::string more;
+    const std::size_t extra = (kDetailedResultLimit - 4) / 2 + 1;
+    for (std::size_t g = 0; g < extra; ++g) {
+        for (const char* player : {"a", "b"}) {
+            more += arena::formatResultLine({player, "extra" + std::to_string(g),
+                                             record::GameEnd::MovesUsedUp,
+                                             "Hra byla ukoncena po vycerpani poctu tahu.", kMoves,
+                                             static_cast<std::int32_t>(g % 7), 1, 1, 0});
+        }
+    }
+    writeFile("arena/results.csv", readFile("arena/results.csv") + more);
+    const auto loaded = loadPageResults({"arena"});
+    ASSERT_FALSE(holdsGameDetails(loaded.resultCount));
+    EXPECT_TRUE(loaded.results.empty()) << "the results themselves are not kept";
+    const auto standings = arena::rankPlayers(loaded.players, std::nullopt);
+    const auto comparisons = arena::comparePlayers(loaded.players);
+    const std::string html = arenaPage({loaded, standings, comparisons, "Arena"});
+
+    EXPECT_EQ(count(html, "json\" id=\"game-"), 0u);
+    EXPECT_EQ(count(html, "json\" id=\"run-"), 0u);
+    EXPECT_EQ(count(html, "json\" id=\"commands\""), 0u);
+    const auto summary = element(html, "arena-data");
+    EXPECT_EQ(summary["details"], false);
+    EXPECT_EQ(summary["results"], 4 + 2 * extra);
+    EXPECT_EQ(summary["planned"], 4);
+    EXPECT_EQ(summary["errorsCommand"], "glimmo arena report arena --errors");
+    ASSERT_EQ(summary["points"].size(), 2u);
+    ASSERT_EQ(summary["points"][1].size(), 2 + extra);
+    EXPECT_EQ(summary["points"][1][2 + 9], 2);  // extra9's points, 9 % 7
+    EXPECT_EQ(summary["ends"][1][0], static_cast<int>(record::GameEnd::BadMoveLine));
+    EXPECT_EQ(summary["bands"].size(), 2u);
+}
+
 }  // namespace
 }  // namespace glimmo::arena_page

@@ -1,19 +1,22 @@
 // Which of two players is better, as the report computed it: wins, losses and
 // ties of the later player (in the arena's order) against the earlier, the
-// mean difference with its interval, and whether the data settle it.
+// mean difference with its interval, and whether the data settle it. Drawn
+// again with newer figures, it keeps the pair that was chosen.
 function createCompare(byId, summary) {
   const box = byId("compare");
   const pickA = byId("compare-a"), pickB = byId("compare-b");
+  const chosen = [pickA.value, pickB.value];
   const compared = new Set(summary.comparisons.flatMap((c) => c.players));
   const names = summary.players.filter((name) => compared.has(name));
   for (const pick of [pickA, pickB]) {
+    pick.textContent = "";
     for (const name of names) {
       const option = document.createElement("option");
       option.value = name;
       option.textContent = name;
       pick.appendChild(option);
     }
-    pick.addEventListener("change", () => show(pickA.value, pickB.value));
+    pick.onchange = () => show(pickA.value, pickB.value);
   }
   const two = (x) => (x === null ? "-" : x.toFixed(2));
   function line(text, className) {
@@ -47,6 +50,7 @@ function createCompare(byId, summary) {
     line(verdict, "verdict");
   }
   // The first pair by default.
-  if (summary.comparisons.length > 0) [pickA.value, pickB.value] = summary.comparisons[0].players;
+  if (chosen.every((name) => names.includes(name)) && chosen[0] !== chosen[1]) [pickA.value, pickB.value] = chosen;
+  else if (summary.comparisons.length > 0) [pickA.value, pickB.value] = summary.comparisons[0].players;
   show(pickA.value, pickB.value);
 }

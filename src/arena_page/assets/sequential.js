@@ -6,6 +6,7 @@ function createSequential(byId, summary) {
   const test = summary.sequential_test;
   if (!test) return;
   const box = byId("sequential");
+  box.textContent = "";
   byId("sequential-box").hidden = false;
   const [a, b] = test.players;
   const two = (x) => (x === null ? "-" : x.toFixed(2));
@@ -33,7 +34,38 @@ function createSequential(byId, summary) {
         " (not widened for the stopping)."));
   line("Statistic " + three(test.statistic) + " against the bounds " + three(test.lower_bound) + " (\"not better\") and " +
        three(test.upper_bound) + " (\"better\"); " + test.method + ".");
+  box.appendChild(statisticGauge(test));
   line("Why this test: a game's points are sums over many moves, so the differences of two players on one game " +
        "are near normal, of a spread unknown beforehand and estimated as the pairs come (corrected for their skewness); " +
        "pairing removes how hard each game is, and the test stops as soon as the chosen error rates allow.");
+}
+
+// The statistic between its bounds on a scale: the lower bound at the left
+// ("not better"), the upper at the right ("better"), 0 where it falls
+// between them, the statistic a mark held inside the scale's ends.
+function statisticGauge(test) {
+  const low = test.lower_bound, high = test.upper_bound;
+  const percentOf = (x) => (Math.min(Math.max(x, low), high) - low) / (high - low) * 100;
+  const gauge = document.createElement("div");
+  gauge.className = "gauge";
+  gauge.setAttribute("role", "img");
+  gauge.setAttribute("aria-label", "statistic " + test.statistic.toFixed(3) + " between " + low.toFixed(3) + " and " + high.toFixed(3));
+  const bar = document.createElement("div");
+  bar.className = "gauge-bar";
+  const mark = document.createElement("div");
+  mark.className = "gauge-mark";
+  mark.style.left = percentOf(test.statistic) + "%";
+  bar.appendChild(mark);
+  gauge.appendChild(bar);
+  const scale = document.createElement("div");
+  scale.className = "spread-axis";
+  for (const [value, words] of [[low, " not better"], [0, ""], [high, " better"]]) {
+    if (value < low || value > high) continue;
+    const tick = document.createElement("span");
+    tick.textContent = value.toFixed(3) + words;
+    tick.style.left = percentOf(value) + "%";
+    scale.appendChild(tick);
+  }
+  gauge.appendChild(scale);
+  return gauge;
 }
