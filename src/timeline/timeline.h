@@ -10,7 +10,9 @@
  *
  * read on the one monotonic clock that every process of the machine shares,
  * in one write, so that lines of several processes never mix. In any other
- * build a step costs nothing and writes nothing. Plain C, as the client is. */
+ * build a step costs nothing and writes nothing. Plain C, as the client is; a
+ * C file that includes it asks for the POSIX declarations (_POSIX_C_SOURCE or
+ * _GNU_SOURCE) first. */
 
 #ifdef GLIMMO_TIMELINE
 
