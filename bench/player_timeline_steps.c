@@ -2,6 +2,8 @@
  * plays: the player's own two steps, its start (once the program is loaded)
  * and its exit, on the timeline. */
 
+#define _POSIX_C_SOURCE 200809L
+
 #include "timeline/timeline.h"
 
 __attribute__((constructor)) static void player_started(void) {
