@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""One sandbox per game against one per turn: the judge playing the greedy
-example player on examples/games/long.txt, side by side in one run, three
-ways: plain (the player run as it is), per game (`glimmo sandbox --per-game
--- glimmo_judge ...`, the judge running the sandbox's client each turn) and
-per turn (the judge running `glimmo sandbox -- PLAYER` each turn).
+"""One sandbox per game against one per turn: the judge playing an example
+player on examples/games/long.txt, side by side in one run, three ways:
+plain (the player run as it is), per game (`glimmo sandbox --per-game --
+glimmo_judge ...`, the judge running the sandbox's client each turn) and
+per turn (the judge running `glimmo sandbox -- PLAYER` each turn); and a
+fourth, game+shell, per game with the player's command quoted, which the
+sandbox then runs through a shell of its own as it did every command before it
+ran plain words without one.
 
-Each repeat plays the three games in an order that rotates from repeat to
+Each repeat plays the games in an order that rotates from repeat to
 repeat, each in a fresh directory; the whole process's wall time is taken,
 sandbox set-up and end included. Figures, medians over the repeats: wall time
 per game and per turn of each way, and the ratios to plain (goal for per game:
@@ -21,9 +24,14 @@ through the per-game sandbox, whose stand-in judge is the loop itself (the
 channel, the start inside and the clean-up), less the sandbox's set-up and
 end, measured once.
 
+The player: --player greedy, the built greedy example player (1000 moves by
+default), or --player tiny, examples/players/first_scoring.cpp built here with
+g++ -O2, a tiny compiled program (300 moves by default).
+
 Usage (a Release build holding glimmo_judge, glimmo, glimmo_sandbox_client
 and glimmo_greedy_player):
-  python3 bench/sandbox_per_game.py --build build/dev [--moves 1000] [--repeats 3] [--breakdown]
+  python3 bench/sandbox_per_game.py --build build/dev [--player greedy|tiny] [--moves N]
+      [--repeats 3] [--breakdown]
 """
 
 import argparse
@@ -104,7 +112,8 @@ def breakdown(glimmo, client, samples, work):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", required=True, help="build directory")
-    parser.add_argument("--moves", type=int, default=1000)
+    parser.add_argument("--player", choices=["greedy", "tiny"], default="greedy")
+    parser.add_argument("--moves", type=int, help="1000 for greedy, 300 for tiny")
     parser.add_argument("--repeats", type=int, default=3)
     parser.add_argument("--breakdown", action="store_true")
     parser.add_argument("--samples", type=int, default=200)
@@ -118,6 +127,14 @@ def main():
     for program in (judge, glimmo, client, player):
         if not os.access(program, os.X_OK):
             sys.exit(f"missing {program}")
+    if args.moves is None:
+        args.moves = 1000 if args.player == "greedy" else 300
+    work = tempfile.mkdtemp(prefix="glimmo-per-game-bench-")
+    if args.player == "tiny":
+        player = os.path.join(work, "tiny_player")
+        subprocess.run(["g++", "-O2", "-o", player,
+                        os.path.join(HERE, "..", "examples", "players", "first_scoring.cpp")],
+                       check=True)
     game = os.path.abspath(GAME)
     ways = {
         "plain": [judge, game, str(args.moves), player],
@@ -125,18 +142,22 @@ def main():
                      str(args.moves), player],
         "per turn": [judge, game, str(args.moves),
                      f"{glimmo} sandbox --allow {player} -- {player}"],
+        # The player's command quoted: more than plain words, so the sandbox
+        # runs it through a shell of its own, a second shell each turn.
+        "game+shell": [glimmo, "sandbox", "--per-game", "--allow", player, "--", judge, game,
+                       str(args.moves), f"'{player}'"],
     }
     names = list(ways)
-    work = tempfile.mkdtemp(prefix="glimmo-per-game-bench-")
     try:
         print(f"machine: {os.cpu_count()} cores, load average {os.getloadavg()[0]:.2f} at start;"
-              f" running as uid {os.getuid()}; {args.moves} moves, {args.repeats} repeats")
+              f" running as uid {os.getuid()}; {args.player} player, {args.moves} moves,"
+              f" {args.repeats} repeats")
         print("rep  " + "  ".join(f"{name:>10} s" for name in names) +
-              "  per game/plain  per turn/plain")
+              "  per game/plain  per turn/plain  game+shell/plain")
         times = {name: [] for name in names}
         cpu = {name: [] for name in names}
         for rep in range(args.repeats):
-            order = names[rep % 3:] + names[:rep % 3]
+            order = names[rep % len(names):] + names[:rep % len(names)]
             records = {}
             for name in order:
                 directory = os.path.join(work, f"{rep}-{name.replace(' ', '-')}")
@@ -146,10 +167,10 @@ def main():
                 cpu[name].append(used)
                 records[name] = record_without_times(directory)
             if len(set(records.values())) != 1:
-                sys.exit("the three records differ")
+                sys.exit("the records differ")
             row = [times[name][-1] for name in names]
             print(f"{rep + 1:3}  " + "  ".join(f"{t:12.2f}" for t in row) +
-                  f"  {row[1] / row[0]:14.2f}  {row[2] / row[0]:14.2f}")
+                  f"  {row[1] / row[0]:14.2f}  {row[2] / row[0]:14.2f}  {row[3] / row[0]:16.2f}")
         medians = {name: statistics.median(times[name]) for name in names}
         ratios = {name: statistics.median(t / p for t, p in zip(times[name], times["plain"]))
                   for name in names}

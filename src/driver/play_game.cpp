@@ -10,6 +10,7 @@
 #include "rules/resolve.h"
 #include "rules/valid_move.h"
 #include "texts/judge_texts.h"
+#include "timeline/timeline.h"
 
 namespace glimmo {
 
@@ -19,11 +20,13 @@ namespace {
 // counters change only after every check of the turn has passed.
 void playTurn(GameState& state, GameRecord& record, const std::string& playerCommand) {
     writePlayerInput(state.remainingMoves, state.board);
+    glimmo_timeline_step("judge: input written");
     clearPlayerOutput();
     record.writeTurnHeader(state.remainingMoves, state.board);
     const std::int64_t runTime = runPlayer(playerCommand);
     record.writeRunTime(runTime);
     const Move move = readPlayerMove();
+    glimmo_timeline_step("judge: output read");
     record.writeMove(move);
     const std::int32_t movePoints = resolveMove(state.board, state.refill, move);
     if (movePoints == 0) {

@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "timeline/timeline.h"
+
 namespace glimmo {
 
 namespace {
@@ -416,12 +418,14 @@ PlayerRunTimes runInOwnProcessGroup(const std::string& command, std::int64_t sto
     PlayerRunTimes times;
     times.startNs = monotonicNanoseconds();
     const pid_t shell = launcher.start();
+    glimmo_timeline_step("judge: shell started");
     if (shell < 0) {
         times.endNs = monotonicNanoseconds();
         return times;
     }
     times.endingSignal = waitForEndOrDeadline(shell, times.startNs + stopAfterNs, signals.waited());
     times.endNs = monotonicNanoseconds();
+    glimmo_timeline_step("judge: shell ended");
     killAndReapGroup(shell);
     if (signals.adoptsOrphans()) {
         killAdoptedProcesses();

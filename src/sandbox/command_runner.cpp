@@ -14,8 +14,10 @@
 #include "process/child_steps.h"
 #include "process/wait.h"
 #include "sandbox/descriptor_message.h"
+#include "sandbox/direct_command.h"
 #include "sandbox/limited_command.h"
 #include "sandbox/sandbox.h"
+#include "timeline/timeline.h"
 
 namespace glimmo::sandbox {
 
@@ -37,17 +39,22 @@ bool receiveOrder(int from, std::uint64_t& length, int (&streams)[kStreams]) {
     return true;
 }
 
-// The runner: waits for its order, then becomes the command.
-[[noreturn]] void becomeCommand(int from, const StageLimits& limits) {
+// The runner: waits for its order, then becomes the command, as the shell
+// would have run it.
+[[noreturn]] void becomeCommand(int from, const StageLimits& limits,
+                                const std::optional<std::vector<std::string>>& shellEnvironment) {
     std::uint64_t length = 0;
     int streams[kStreams] = {-1, -1, -1};
     if (!receiveOrder(from, length, streams)) {
         _exit(process::kNotRunStatus);
     }
+    glimmo_timeline_step("runner: woke");
     std::string command(length, '\0');
     if (!process::readExactly(from, command.data(), command.size())) {
         _exit(process::kNotRunStatus);
     }
+    const std::optional<DirectCommand> direct =
+        shellEnvironment ? DirectCommand::prepare(command, *shellEnvironment) : std::nullopt;
     const process::PlacedDescriptor placed[kStreams] = {
         {streams[0], STDIN_FILENO}, {streams[1], STDOUT_FILENO}, {streams[2], STDERR_FILENO}};
     if (process::placeDescriptors(placed, kStreams, -1) < 0 || !process::resetSignals()) {
@@ -57,16 +64,23 @@ bool receiveOrder(int from, std::uint64_t& length, int (&streams)[kStreams]) {
         sayFromTheSandbox(std::string("cannot set the command's limits: ") + std::strerror(errno));
         _exit(kRefusedStatus);
     }
-    char shell[] = "/bin/sh";
+    glimmo_timeline_step(direct ? "runner: exec of the program" : "runner: exec of the shell");
+    if (direct) {
+        direct->execute();
+    }
+    // The shell named as the C library's system() names it, so that what it
+    // says begins as the judge's own shell's does.
+    char shell[] = "sh";
     char option[] = "-c";
     char* const argv[] = {shell, option, command.data(), nullptr};
-    execv(shell, argv);
+    execv("/bin/sh", argv);
     _exit(process::kNotRunStatus);
 }
 
 }  // namespace
 
-std::optional<CommandRunner> CommandRunner::fork(const StageLimits& limits) {
+std::optional<CommandRunner> CommandRunner::fork(
+    const StageLimits& limits, const std::optional<std::vector<std::string>>& shellEnvironment) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         return std::nullopt;
@@ -74,7 +88,7 @@ std::optional<CommandRunner> CommandRunner::fork(const StageLimits& limits) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         close(ends[0]);
-        becomeCommand(ends[1], limits);
+        becomeCommand(ends[1], limits, shellEnvironment);
     }
     close(ends[1]);
     if (pid < 0) {

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sandbox/file_descriptors.h"
 #include "sandbox/stage.h"
@@ -17,12 +18,16 @@ namespace glimmo::sandbox {
 
 class CommandRunner {
 public:
-    // Forks the runner; nothing when no process can be made.
-    static std::optional<CommandRunner> fork(const StageLimits& limits);
+    // Forks the runner; nothing when no process can be made. With the
+    // environment that the shell passes on to a program (see
+    // sandbox/direct_command.h), a command that the shell would run as one
+    // program is run without the shell.
+    static std::optional<CommandRunner> fork(
+        const StageLimits& limits, const std::optional<std::vector<std::string>>& shellEnvironment);
 
-    // Has the runner run `/bin/sh -c command` with `streams` as its standard
-    // input, output and error and the limits set; its pid is the command's.
-    // False when the runner is gone.
+    // Has the runner run the command as `/bin/sh -c command` would, with
+    // `streams` as its standard input, output and error and the limits set;
+    // its pid is the command's. False when the runner is gone.
     bool run(const std::string& command, const int (&streams)[3]);
 
     pid_t pid() const { return pid_; }

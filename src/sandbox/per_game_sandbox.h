@@ -28,7 +28,7 @@ struct PerGameRequest {
     // The program run on the host and its arguments; the client's command
     // line is added as its last argument.
     std::vector<std::string> program;
-    std::string turnCommand;  // run by /bin/sh -c inside the sandbox each turn
+    std::string turnCommand;  // run as /bin/sh -c runs it, inside the sandbox each turn
     std::string client;       // the client program, absolute
     std::string inputName;    // sent into the sandbox before each turn
     std::string outputName;   // brought back after each turn

@@ -1,7 +1,6 @@
 #include "sandbox/shell_quote.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace glimmo::sandbox {
 
@@ -17,15 +16,16 @@ std::string shellQuote(const std::string& text) {
     return quoted + "'";
 }
 
-std::string shellWord(const std::string& text) {
+bool isPlainWord(std::string_view text) {
     const auto plain = [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                std::string_view("_-./+,:=@%").find(c) != std::string_view::npos;
     };
-    if (!text.empty() && std::all_of(text.begin(), text.end(), plain)) {
-        return text;
-    }
-    return shellQuote(text);
+    return !text.empty() && std::all_of(text.begin(), text.end(), plain);
+}
+
+std::string shellWord(const std::string& text) {
+    return isPlainWord(text) ? text : shellQuote(text);
 }
 
 }  // namespace glimmo::sandbox

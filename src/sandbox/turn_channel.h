@@ -9,7 +9,7 @@
  *
  * The request: a glimmo_turn_request, sent together with three descriptors
  * (SCM_RIGHTS) that become the command's standard input, output and error;
- * then the command line (run by /bin/sh -c), the input file's name, the output
+ * then the command line (run as /bin/sh -c runs it), the input file's name, the output
  * file's name and the input file's bytes.
  *
  * The answer, sent once the command and every process it started are gone: a

@@ -21,11 +21,13 @@
 #include "process/wait.h"
 #include "sandbox/command_runner.h"
 #include "sandbox/descriptor_message.h"
+#include "sandbox/direct_command.h"
 #include "sandbox/file_descriptors.h"
 #include "sandbox/limited_command.h"
 #include "sandbox/sandbox.h"
 #include "sandbox/turn_channel.h"
 #include "sandbox/turn_request.h"
+#include "timeline/timeline.h"
 
 namespace glimmo::sandbox {
 
@@ -123,11 +125,13 @@ void serveTurn(int connection, int childSignals, std::optional<CommandRunner>& r
     if (!request || !placeInput(connection, request->inputName, request->inputSize)) {
         return;
     }
+    glimmo_timeline_step("server: request read");
     unlinkat(AT_FDCWD, request->outputName.c_str(), 0);
     // The command reads nothing but its files: its standard input is the
     // stage's, /dev/null, never the judge's (a terminal, maybe).
     const int streams[3] = {STDIN_FILENO, request->streams[1].get(), request->streams[2].get()};
     const bool started = runner && runner->run(request->command, streams);
+    glimmo_timeline_step("server: command handed to the runner");
     for (auto& stream : request->streams) {
         stream = process::FileDescriptor();
     }
@@ -135,13 +139,16 @@ void serveTurn(int connection, int childSignals, std::optional<CommandRunner>& r
     if (started) {
         ended = waitForCommandOrClient(runner->pid(), connection, childSignals);
     }
+    glimmo_timeline_step("server: command ended");
     runner.reset();
     endEveryOtherProcess();
+    glimmo_timeline_step("server: turn's processes swept");
     if (started && !ended) {
         return;  // the client is gone: nobody to answer
     }
     answer(connection, ended ? process::shellStatus(*ended) : kRefusedStatus,
            outputLine(request->outputName));
+    glimmo_timeline_step("server: answered");
 }
 
 }  // namespace
@@ -160,11 +167,12 @@ void serveTurns(int listener, int stop, const StageLimits& limits) {
         sayFromTheSandbox(std::string("cannot serve the turns: ") + std::strerror(errno));
         return;
     }
+    const std::optional<std::vector<std::string>> environment = shellEnvironment();
     std::optional<CommandRunner> runner;
     for (;;) {
         // The next turn's command is forked while nothing else runs.
         if (!runner) {
-            runner = CommandRunner::fork(limits);
+            runner = CommandRunner::fork(limits, environment);
         }
         pollfd watched[2] = {{listener, POLLIN, 0}, {stop, POLLIN, 0}};
         if (poll(watched, 2, -1) < 0) {
@@ -178,6 +186,7 @@ void serveTurns(int listener, int stop, const StageLimits& limits) {
         }
         const process::FileDescriptor connection(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
         if (connection.valid()) {
+            glimmo_timeline_step("server: woke, connection accepted");
             serveTurn(connection.get(), childSignals.get(), runner);
         }
     }

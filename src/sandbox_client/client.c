@@ -40,6 +40,7 @@
 
 #include "sandbox/turn_channel.h"
 #include "sandbox/turn_output_limits.h"
+#include "timeline/timeline.h"
 
 struct bytes {
     char* data;
@@ -369,6 +370,7 @@ static pid_t start_here(const char* command, const int output[2], const int erro
 }
 
 int main(int argc, char** argv) {
+    glimmo_timeline_step("client: started");
     const char* keep_file = NULL;
     if (argc == 7 && strcmp(argv[1], "--keep") == 0) {
         keep_file = argv[2];
@@ -413,14 +415,17 @@ int main(int argc, char** argv) {
     if (channel < 0) {
         return fail("cannot reach the sandbox");
     }
+    glimmo_timeline_step("client: connected");
     const int streams[3] = {STDIN_FILENO, output[1], errors[1]};
     if (!send_request(channel, &request, streams)) {
         return fail("cannot hand the turn to the sandbox");
     }
+    glimmo_timeline_step("client: request sent");
     close(output[1]);
     close(errors[1]);
     struct bytes answer = {NULL, 0, 0};
     relay(output[0], errors[0], channel, &answer, kept, 0);
+    glimmo_timeline_step("client: answer read");
     if (keep_file) {
         write_kept(keep_file, moves, kept);
     }
@@ -440,5 +445,6 @@ int main(int argc, char** argv) {
         !write_output(output_name, answer.data + sizeof reply, line_size)) {
         return fail(output_name);
     }
+    glimmo_timeline_step("client: exiting");
     return reply.status;
 }

@@ -186,6 +186,24 @@ TEST_F(PerGameSandbox, CommandLinesRefused) {
     EXPECT_TRUE(fs::is_empty(channels()));
 }
 
+// Each turn's command behaves inside the per-game sandbox as the judge's own
+// shell runs it (`sh -c COMMAND`, here in a sandbox of its own): its output,
+// its errors and its environment, whether the sandbox runs it with a shell or
+// as plain words without one.
+TEST_F(PerGameSandbox, TheCommandRunsAsTheJudgesShellRunsIt) {
+    for (const std::string command :
+         {"env", "printenv PWD HOME", "no-such-program a", "./no-such-program",
+          "printf <%s> 'a b' ~ $HOME", "echo -e x", "sh -c 'echo err >&2; exit 3'",
+          "echo a b | tr a-z A-Z; echo x >f; cat f"}) {
+        const JudgeRun reference =
+            glimmo({"sandbox", "--allow", kPlayers, "--", "sh", "-c", command});
+        const JudgeRun run = glimmo(commandLine(kShortGame, 1, {command}));
+        EXPECT_EQ(run.exitStatus, 0) << command;
+        EXPECT_EQ(run.out.substr(0, reference.out.size()), reference.out) << command;
+        EXPECT_EQ(run.err, reference.err) << command;
+    }
+}
+
 // The judge's own limit, 5000 ms, ends a player that sleeps: the client is
 // killed with its group, and with it every process of the turn.
 TEST_F(PerGameSandbox, TimeLimit) {
