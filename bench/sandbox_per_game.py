@@ -31,7 +31,7 @@ g++ -O2, a tiny compiled program (300 moves by default).
 Usage (a Release build holding glimmo_judge, glimmo, glimmo_sandbox_client
 and glimmo_greedy_player):
   python3 bench/sandbox_per_game.py --build build/dev [--player greedy|tiny] [--moves N]
-      [--repeats 3] [--breakdown]
+      [--repeats 3] [--without-per-turn] [--breakdown]
 """
 
 import argparse
@@ -117,6 +117,8 @@ def main():
     parser.add_argument("--repeats", type=int, default=3)
     parser.add_argument("--breakdown", action="store_true")
     parser.add_argument("--samples", type=int, default=200)
+    parser.add_argument("--without-per-turn", action="store_true",
+                        help="leave out the sandbox per turn, the slowest way, for more repeats")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
@@ -147,13 +149,15 @@ def main():
         "game+shell": [glimmo, "sandbox", "--per-game", "--allow", player, "--", judge, game,
                        str(args.moves), f"'{player}'"],
     }
+    if args.without_per_turn:
+        del ways["per turn"]
     names = list(ways)
     try:
         print(f"machine: {os.cpu_count()} cores, load average {os.getloadavg()[0]:.2f} at start;"
               f" running as uid {os.getuid()}; {args.player} player, {args.moves} moves,"
               f" {args.repeats} repeats")
-        print("rep  " + "  ".join(f"{name:>10} s" for name in names) +
-              "  per game/plain  per turn/plain  game+shell/plain")
+        print("rep  " + "  ".join(f"{name:>10} s" for name in names) + "  " +
+              "  ".join(f"{name}/plain" for name in names[1:]))
         times = {name: [] for name in names}
         cpu = {name: [] for name in names}
         for rep in range(args.repeats):
@@ -169,8 +173,9 @@ def main():
             if len(set(records.values())) != 1:
                 sys.exit("the records differ")
             row = [times[name][-1] for name in names]
-            print(f"{rep + 1:3}  " + "  ".join(f"{t:12.2f}" for t in row) +
-                  f"  {row[1] / row[0]:14.2f}  {row[2] / row[0]:14.2f}  {row[3] / row[0]:16.2f}")
+            print(f"{rep + 1:3}  " + "  ".join(f"{t:12.2f}" for t in row) + "  " +
+                  "  ".join(f"{t / row[0]:{len(name) + 6}.2f}"
+                            for name, t in zip(names[1:], row[1:])))
         medians = {name: statistics.median(times[name]) for name in names}
         ratios = {name: statistics.median(t / p for t, p in zip(times[name], times["plain"]))
                   for name in names}

@@ -21,9 +21,11 @@ public:
     // Forks the runner; nothing when no process can be made. With the
     // environment that the shell passes on to a program (see
     // sandbox/direct_command.h), a command that the shell would run as one
-    // program is run without the shell.
+    // program is run without the shell. The command `expected` (the turn
+    // before's) is prepared ahead; another is prepared when it comes.
     static std::optional<CommandRunner> fork(
-        const StageLimits& limits, const std::optional<std::vector<std::string>>& shellEnvironment);
+        const StageLimits& limits, const std::optional<std::vector<std::string>>& shellEnvironment,
+        const std::string& expected = {});
 
     // Has the runner run the command as `/bin/sh -c command` would, with
     // `streams` as its standard input, output and error and the limits set;

@@ -26,11 +26,18 @@ bool setLimit(int resource, std::uint64_t value) {
 
 }  // namespace
 
-bool setCommandLimits(const StageLimits& limits) {
-    return setLimit(RLIMIT_AS, limits.memoryBytes) &&
-           setLimit(RLIMIT_FSIZE, limits.fileSizeBytes) &&
+bool setCommandLimitsButMemory(const StageLimits& limits) {
+    return setLimit(RLIMIT_FSIZE, limits.fileSizeBytes) &&
            (limits.processes == 0 || setLimit(RLIMIT_NPROC, limits.processes)) &&
            keepInOneSession();
+}
+
+bool setCommandMemoryLimit(const StageLimits& limits) {
+    return setLimit(RLIMIT_AS, limits.memoryBytes);
+}
+
+bool setCommandLimits(const StageLimits& limits) {
+    return setCommandMemoryLimit(limits) && setCommandLimitsButMemory(limits);
 }
 
 void sayFromTheSandbox(const std::string& message) {

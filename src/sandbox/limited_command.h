@@ -25,6 +25,12 @@ void sayFromTheSandbox(const std::string& message);
 // cannot be set.
 bool setCommandLimits(const StageLimits& limits);
 
+// The same in two steps, for a process that prepares the command ahead of
+// time: every limit but the address space's, and the session, which may be
+// set long before the exec; then the address space's, set last.
+bool setCommandLimitsButMemory(const StageLimits& limits);
+bool setCommandMemoryLimit(const StageLimits& limits);
+
 // Starts the command, found through PATH, with `streams` as its standard
 // streams (a stream not among them is the caller's), no other descriptor, the
 // signals at their defaults and its limits set just before exec. Its pid;

@@ -120,7 +120,8 @@ void answer(int connection, int status, const std::optional<std::string>& output
     }
 }
 
-void serveTurn(int connection, int childSignals, std::optional<CommandRunner>& runner) {
+void serveTurn(int connection, int childSignals, std::optional<CommandRunner>& runner,
+               std::string& lastCommand) {
     std::optional<TurnRequest> request = receiveRequest(connection);
     if (!request || !placeInput(connection, request->inputName, request->inputSize)) {
         return;
@@ -131,6 +132,7 @@ void serveTurn(int connection, int childSignals, std::optional<CommandRunner>& r
     // stage's, /dev/null, never the judge's (a terminal, maybe).
     const int streams[3] = {STDIN_FILENO, request->streams[1].get(), request->streams[2].get()};
     const bool started = runner && runner->run(request->command, streams);
+    lastCommand = request->command;
     glimmo_timeline_step("server: command handed to the runner");
     for (auto& stream : request->streams) {
         stream = process::FileDescriptor();
@@ -169,10 +171,11 @@ void serveTurns(int listener, int stop, const StageLimits& limits) {
     }
     const std::optional<std::vector<std::string>> environment = shellEnvironment();
     std::optional<CommandRunner> runner;
+    std::string lastCommand;
     for (;;) {
         // The next turn's command is forked while nothing else runs.
         if (!runner) {
-            runner = CommandRunner::fork(limits, environment);
+            runner = CommandRunner::fork(limits, environment, lastCommand);
         }
         pollfd watched[2] = {{listener, POLLIN, 0}, {stop, POLLIN, 0}};
         if (poll(watched, 2, -1) < 0) {
@@ -187,7 +190,7 @@ void serveTurns(int listener, int stop, const StageLimits& limits) {
         const process::FileDescriptor connection(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
         if (connection.valid()) {
             glimmo_timeline_step("server: woke, connection accepted");
-            serveTurn(connection.get(), childSignals.get(), runner);
+            serveTurn(connection.get(), childSignals.get(), runner, lastCommand);
         }
     }
 }

@@ -132,9 +132,11 @@ protected:
         fs::permissions(name, static_cast<fs::perms>(mode));
     }
 
-    CommandRun throughRunner(const std::string& command) {
-        std::optional<CommandRunner> runner =
-            CommandRunner::fork(StageLimits{1ull << 36, 1ull << 30, 0, 0, 0}, environment_);
+    // A runner that prepared `expected` ahead, as it prepares the turn
+    // before's command, and is then given `command`.
+    CommandRun throughRunner(const std::string& command, const std::string& expected = {}) {
+        std::optional<CommandRunner> runner = CommandRunner::fork(
+            StageLimits{1ull << 36, 1ull << 30, 0, 0, 0}, environment_, expected);
         EXPECT_TRUE(runner.has_value());
         Streams streams;
         EXPECT_TRUE(runner->run(command, streams.numbers));
@@ -175,6 +177,7 @@ private:
 };
 
 TEST_F(ShellEquivalence, TheRunnerRunsACommandAsTheShellDoes) {
+    std::string before = "show ahead";
     for (const std::string command :
          {// Plain words, found by the PATH search or named by a path.
           "show", "show a\tb  c=d", "  ./here x ", "env", "printenv HOME PWD PATH", "shadowed x",
@@ -187,7 +190,13 @@ TEST_F(ShellEquivalence, TheRunnerRunsACommandAsTheShellDoes) {
           "show >out.txt; cat out.txt; failing 2>&1 >/dev/null", "show a | tr a-z A-Z",
           "show a; no-such-program; echo $?", "show *.txt", "exec show x", "show x # a note",
           "sh -c 'exit 5'"}) {
-        EXPECT_EQ(throughRunner(command), throughShell(command)) << "[" << command << "]";
+        const CommandRun byShell = throughShell(command);
+        EXPECT_EQ(throughRunner(command), byShell) << "[" << command << "]";
+        // Prepared ahead as the same command, and as another one.
+        EXPECT_EQ(throughRunner(command, command), byShell) << "[" << command << "] prepared";
+        EXPECT_EQ(throughRunner(command, before), byShell)
+            << "[" << command << "] after [" << before << "]";
+        before = command;
     }
 }
 
