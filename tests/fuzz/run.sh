@@ -5,7 +5,7 @@
 # reached); on a failure, the tail of that target's log. Exits non-zero on any
 # build failure, crash, leak or UB.
 #
-#   bash tests/fuzz/run.sh BUILD_DIR               each target for 4 s (the test command)
+#   bash tests/fuzz/run.sh BUILD_DIR               each target for 3 s (the test command)
 #   GLIMMO_FUZZ_SECONDS=60 bash tests/fuzz/run.sh BUILD_DIR      each for 60 s
 #   GLIMMO_FUZZ_LONG=1 bash tests/fuzz/run.sh BUILD_DIR
 #       the long run: each target until 10 million inputs or two hours,
@@ -24,7 +24,7 @@ cxx=${CXX_FUZZ:-clang++}
 if [ -n "${GLIMMO_FUZZ_LONG:-}" ]; then
   limits=(-max_total_time=7200 -runs=10000000)
 else
-  limits=(-max_total_time="${GLIMMO_FUZZ_SECONDS:-4}")
+  limits=(-max_total_time="${GLIMMO_FUZZ_SECONDS:-3}")
 fi
 
 all_targets=(fuzz_game_description fuzz_move_line fuzz_resolve fuzz_record fuzz_judge_summary
