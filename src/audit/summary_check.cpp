@@ -13,14 +13,27 @@ namespace glimmo::audit {
 namespace {
 
 constexpr std::size_t kSummaryLines = 3;
-// Longer than any line of the judge's summary; longer lines are kept cut.
+// Longer than any line of the judge's summary; of a longer line only its end
+// is kept, where the judge's part of it stands.
 constexpr std::size_t kMaxKeptLineBytes = 1024;
 using texts::kMovesPlayedPrefix;
 constexpr std::string_view kPointsPrefix = texts::kPointsTotalPrefix;
 
 struct SummaryLine {
-    std::string bytes;  // with its LF, if any; at most kMaxKeptLineBytes
+    std::string bytes;  // its last kMaxKeptLineBytes at most, with its LF, if any
     std::int64_t number = 0;
+
+    void add(char ch) {
+        bytes += ch;
+        if (bytes.size() >= 2 * kMaxKeptLineBytes) {
+            bytes.erase(0, bytes.size() - kMaxKeptLineBytes);
+        }
+    }
+    void end() {
+        if (bytes.size() > kMaxKeptLineBytes) {
+            bytes.erase(0, bytes.size() - kMaxKeptLineBytes);
+        }
+    }
 };
 
 // The last three lines of the summary and the number of the last one.
@@ -42,9 +55,7 @@ public:
                     current = SummaryLine{"", ++lineCount};
                     open = true;
                 }
-                if (current.bytes.size() < kMaxKeptLineBytes) {
-                    current.bytes += ch;
-                }
+                current.add(ch);
                 if (ch == '\n') {
                     keep(std::move(current));
                     open = false;
@@ -61,6 +72,7 @@ public:
 
 private:
     void keep(SummaryLine line) {
+        line.end();
         lines.push_back(std::move(line));
         if (lines.size() > kSummaryLines) {
             lines.pop_front();
@@ -77,6 +89,20 @@ SummaryDifference differs(const SummaryLine& line, std::string expected) {
     }
     return {line.number,
             "expected '" + shownLine(expected) + "', found '" + shownLine(found) + "'"};
+}
+
+// The end message's line, shown from the judge's part of it where one
+// starts there, else by its end: what the player printed before is cut.
+SummaryDifference messageDiffers(const SummaryLine& line, std::string_view judgesPart,
+                                 std::string expected) {
+    std::string_view found = line.bytes;
+    if (found.ends_with('\n')) {
+        found.remove_suffix(1);
+    } else {
+        expected += '\n';
+    }
+    const std::string shown = judgesPart.empty() ? shownLineEnd(found) : shownLine(judgesPart);
+    return {line.number, "expected '" + shownLine(expected) + "', found '" + shown + "'"};
 }
 
 std::optional<SummaryDifference> checkLine(const SummaryLine& line, const std::string& expected) {
@@ -96,12 +122,21 @@ std::optional<SummaryDifference> checkSummary(std::istream& summary, const Recor
                                         (tail.lines.size() == 1 ? " line" : " lines")};
     }
     const SummaryLine& message = tail.lines[0];
-    const std::string_view text =
-        std::string_view(message.bytes)
-            .substr(
-                0, message.bytes.ends_with('\n') ? message.bytes.size() - 1 : message.bytes.size());
-    if (!message.bytes.ends_with('\n') || !record::endMessageFits(end.ending, text, end.noTurn)) {
-        return differs(message, record::expectedEndMessage(end.ending, end.noTurn));
+    std::string_view text = message.bytes;
+    if (text.ends_with('\n')) {
+        text.remove_suffix(1);
+    }
+    // The player's own output, when it does not end its last line, stands
+    // before the end message on the message's line. No end message of the
+    // judge's holds a second start of one, so the message starts at the
+    // line's last start: what the player printed before it is not the judge's.
+    const auto start = text.rfind(texts::kEndPrefix);
+    const std::string_view judgesPart =
+        start == std::string_view::npos ? std::string_view() : text.substr(start);
+    if (!message.bytes.ends_with('\n') || judgesPart.empty() ||
+        !record::endMessageFits(end.ending, judgesPart, end.noTurn)) {
+        return messageDiffers(message, judgesPart,
+                              record::expectedEndMessage(end.ending, end.noTurn));
     }
     if (auto difference = checkLine(
             tail.lines[1], std::string(kMovesPlayedPrefix) + std::to_string(end.movesPlayed))) {

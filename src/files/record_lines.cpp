@@ -110,6 +110,13 @@ std::string shownLine(std::string_view bytes) {
     return shown;
 }
 
+std::string shownLineEnd(std::string_view bytes) {
+    if (bytes.size() <= kMaxShownBytes) {
+        return escapedText(bytes);
+    }
+    return "..." + escapedText(bytes.substr(bytes.size() - kMaxShownBytes));
+}
+
 std::string escapedText(std::string_view bytes) {
     std::string shown;
     for (const char ch : bytes) {

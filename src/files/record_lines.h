@@ -31,6 +31,9 @@ bool isBoardLine(std::string_view line, const Board& board, int row);
 // is, a backslash doubled, CR, LF and tab as \r, \n and \t, any other byte as
 // \xHH. Lines longer than a record line can be are cut and end in "...".
 std::string shownLine(std::string_view bytes);
+// The same, cut at the start where too long ("..." then the line's end): for
+// a line whose end is what counts.
+std::string shownLineEnd(std::string_view bytes);
 // The same escapes over the whole text, uncut: any text on one line of printable ASCII.
 std::string escapedText(std::string_view bytes);
 

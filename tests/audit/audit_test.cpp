@@ -116,8 +116,18 @@ TEST_P(AuditEnding, CleanWithAndWithoutSummary) {
     EXPECT_EQ(withSummary.status, Status::Clean) << withSummary.text;
     EXPECT_EQ(withSummary.text, c.verdict);
     // The player shares the judge's standard output: what it wrote comes first.
-    writeFile("vysledek.txt", "hrac pise\n\nPocet ziskanych bodu: 7\n" + end.summary());
-    EXPECT_EQ(auditFiles(c.game, "zaznam.txt", "vysledek.txt").status, Status::Clean);
+    // Where it does not end its last line, the judge's end message follows on
+    // that line, however long the line, and whatever start of an end message
+    // the player wrote before.
+    for (const std::string& before :
+         {std::string("hrac pise\n\nPocet ziskanych bodu: 7\n"), std::string("bez konce radku"),
+          std::string(100000, 'x'),
+          "Hra byla ukoncena po vycerpani poctu tahu." + std::string(3000, ' '),
+          std::string("Hra byla ukoncena z duvodu chyby: ")}) {
+        writeFile("vysledek.txt", before + end.summary());
+        const AuditVerdict shared = auditFiles(c.game, "zaznam.txt", "vysledek.txt");
+        EXPECT_EQ(shared.status, Status::Clean) << before.substr(0, 60) << ": " << shared.text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Audit, AuditEnding, ::testing::ValuesIn(endingCases()),
@@ -174,6 +184,15 @@ TEST_F(AuditTest, SummaryDifferences) {
         {"", "vysledek.txt: expected the judge's closing summary of three lines, found 0 lines"},
         {failure + noAnswer + "\nPocet uspesne odehranych tahu: 1\nPocet ziskanych bodu: 3\n\n",
          "vysledek.txt:2: " + expectedMessage + "Pocet uspesne odehranych tahu: 1'"},
+        // The player's output before the message does not make a wrong one right,
+        // nor stand for a missing one; of a long line the end is shown.
+        {"hrac pise " + failure +
+             "Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!\nPocet "
+             "uspesne odehranych tahu: 1\nPocet ziskanych bodu: 3\n",
+         "vysledek.txt:1: " + expectedMessage + failure +
+             "Zvoleny tah nevytvori zadnou stejnobarevnou trojici v rade!'"},
+        {std::string(5000, 'x') + "\nPocet uspesne odehranych tahu: 1\nPocet ziskanych bodu: 3\n",
+         "vysledek.txt:1: " + expectedMessage + "..." + std::string(100, 'x') + "'"},
     };
     ASSERT_EQ(auditSummary(end_.summary()).status, Status::Clean);
     for (const Case& c : cases) {

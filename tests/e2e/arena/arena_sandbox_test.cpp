@@ -26,15 +26,11 @@ TEST_F(ArenaSandboxTest, SandboxedPlayersPlayAsWithoutTheSandbox) {
         GTEST_SKIP() << why;
     }
     const std::string games = gamesDirectory({"example.txt", "long.txt", "cascade.txt"});
-    const std::vector<std::string> arena = {"--games",
-                                            games,
-                                            "--moves",
-                                            "6",
-                                            "--quiet",
-                                            "--player",
-                                            "first=" + firstScoringPlayer(),
-                                            "--player",
-                                            "greedy=" + greedyPlayer()};
+    const std::vector<std::string> arena = {
+        "--games", games, "--moves", "6", "--quiet", "--player", "first=" + firstScoringPlayer(),
+        "--player", "greedy=" + greedyPlayer(),
+        // Its output ends no line: the judge's summary follows on that line.
+        "--player", "unended=" + testPlayer("no_line_end.sh", "5000 " + greedyPlayer())};
     auto into = [&](const std::string& out, const std::vector<std::string>& more) {
         auto all = arena;
         all.insert(all.end(), {"--out", out});
