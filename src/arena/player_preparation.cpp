@@ -29,8 +29,10 @@ constexpr const char* kShell = "/bin/sh";
 constexpr const char* kEnvProgram = "/usr/bin/env";
 // The probe's limit: the judge's for the player, and time to make its sandbox.
 constexpr auto kProbeSlack = std::chrono::seconds(2);
-// Of the output shown in a report, at most so many lines.
+// Of the output shown in a report, at most so many lines, each cut at so many
+// bytes (and then marked "...").
 constexpr int kShownLines = 5;
+constexpr std::size_t kShownLineBytes = 200;
 // Status of a command that the shell found but could not run.
 constexpr int kCannotRunStatus = 126;
 
@@ -67,12 +69,21 @@ void freshDirectory(const fs::path& directory) {
 std::string firstLines(const std::string& output) {
     std::string shown;
     int lines = 0;
+    std::size_t lineBytes = 0;
     for (const char c : output) {
         if (c == '\n') {
             if (++lines == kShownLines) {
                 break;
             }
             shown += '\n';
+            lineBytes = 0;
+            continue;
+        }
+        if (lineBytes > kShownLineBytes) {
+            continue;
+        }
+        if (++lineBytes > kShownLineBytes) {
+            shown += "...";
         } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) {
             shown += c;
         } else if (c == '\t') {

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kSource = GLIMMO_SOURCE_DIR;
-const char* const kBroken[] = {"badbuild", "escape", "slowbuild", "ghost"};
+const char* const kBroken[] = {"badbuild", "loudbuild", "escape", "slowbuild", "ghost"};
 constexpr const char* kNotRunnable = ",error,arena: the player could not be run: ";
 
 class ArenaRosterTest : public ArenaTest, public ::testing::WithParamInterface<bool> {
@@ -89,6 +89,11 @@ build = "echo no compiler for this >&2; exit 2"
 command = "true"
 
 [[player]]
+name = "loudbuild"
+build = "head -c 100000 /dev/zero | tr '\\0' x >&2; exit 3"
+command = "true"
+
+[[player]]
 name = "escape"
 build = "echo x > )" +
            root + R"(/escaped"
@@ -130,6 +135,13 @@ TEST_P(ArenaRosterTest, BrokenPlayersNamedFirstAndTheOthersPlayAsByCommandLine) 
                            "runnable\n    no compiler for this"),
               std::string::npos)
         << run.err;
+    // A line of its output too long to show is cut.
+    EXPECT_NE(run.err.find("its build failed (exit status 3); its games are written as not "
+                           "runnable\n    " +
+                           std::string(200, 'x') + "...\n"),
+              std::string::npos)
+        << run.err.substr(0, 2000);
+    EXPECT_EQ(run.err.find(std::string(201, 'x')), std::string::npos);
     EXPECT_NE(run.err.find("player slowbuild cannot be run: its build ran past its limit of 1 s"),
               std::string::npos)
         << run.err;
@@ -154,7 +166,7 @@ TEST_P(ArenaRosterTest, BrokenPlayersNamedFirstAndTheOthersPlayAsByCommandLine) 
             playable.push_back(row);
         }
     }
-    EXPECT_EQ(resultsWithoutTimes("contest/out").size(), 16u);
+    EXPECT_EQ(resultsWithoutTimes("contest/out").size(), 18u);
     // The C++ player plays as the shell script it was written after.
     std::vector<std::string> built;
     std::vector<std::string> honest;
