@@ -169,6 +169,8 @@ private:
             settings.audit = boolean(node, key);
         } else if (key == "sandbox") {
             settings.sandbox = boolean(node, key);
+        } else if (key == "keep-output") {
+            settings.keepOutput = boolean(node, key);
         } else if (const sandbox::LimitOption* limit = limitNamed(key)) {
             settings.limits[key] = integer(node, key, 1, limit->most);
         } else if (key == "env") {
@@ -176,8 +178,8 @@ private:
         } else {
             fail(node, "unknown setting " + key +
                            " (known: games, moves, out, judge, jobs, judge-timeout, audit, "
-                           "sandbox, memory, processes, file-size, disk, files, env, and "
-                           "[[player]] tables)");
+                           "sandbox, keep-output, memory, processes, file-size, disk, files, "
+                           "env, and [[player]] tables)");
         }
     }
 

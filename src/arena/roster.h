@@ -40,6 +40,7 @@ struct RosterSettings {
     std::optional<int> judgeTimeoutSeconds;
     std::optional<bool> audit;
     std::optional<bool> sandbox;
+    std::optional<bool> keepOutput;
     std::map<std::string, std::int64_t> limits;  // by the sandbox's option names
     std::vector<std::string> passedVariables;    // to every player
 };

@@ -75,6 +75,7 @@ void applyRoster(const arena::RosterSettings& roster, const CLI::App& command,
     unless("--jobs", settings.jobs, roster.jobs);
     unless("--audit", settings.audit, roster.audit);
     unless("--sandbox", settings.sandbox, roster.sandbox);
+    unless("--keep-output", settings.keepOutput, roster.keepOutput);
     for (const sandbox::LimitOption& limit : sandbox::kLimitOptions) {
         const auto given = roster.limits.find(std::string(limit.name));
         if (given != roster.limits.end() && command.count(limit.option()) == 0) {

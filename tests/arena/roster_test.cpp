@@ -34,6 +34,7 @@ disk = 16
 files = 1000
 judge-timeout = 90
 audit = true
+keep-output = true
 jobs = 3
 env = ["PYTHONPATH"]
 
@@ -64,6 +65,7 @@ command = "python3 bob.py"
             {"memory", 512}, {"processes", 32}, {"file-size", 8}, {"disk", 16}, {"files", 1000}}));
     EXPECT_EQ(settings.judgeTimeoutSeconds, 90);
     EXPECT_EQ(settings.audit, true);
+    EXPECT_EQ(settings.keepOutput, true);
     EXPECT_EQ(settings.jobs, 3);
     EXPECT_FALSE(settings.judge);
     EXPECT_EQ(settings.passedVariables, std::vector<std::string>{"PYTHONPATH"});
@@ -144,6 +146,7 @@ TEST_F(RosterTest, ProblemsNamedWithTheirLine) {
         {"moves = -1\n", "roster.toml:1: moves must be a whole number"},
         {"\n\nmemory = 0\n", "roster.toml:3: memory must be a whole number from 1 to"},
         {"sandbox = 1\n", "roster.toml:1: sandbox must be true or false"},
+        {"keep-output = \"yes\"\n", "roster.toml:1: keep-output must be true or false"},
         {"movse = 10\n", "roster.toml:1: unknown setting movse"},
         {"games = [\"nowhere\"]\n", "roster.toml:1: games: no such path: "},
         {"env = [\"2X\"]\n", "roster.toml:1: env: 2X is not a variable's name"},

@@ -57,6 +57,7 @@ std::string rosterText(const std::string& root) {
     return R"(games = ["games"]
 moves = 3
 sandbox = true
+keep-output = true
 out = "out"
 
 [[player]]
@@ -180,6 +181,9 @@ TEST_P(ArenaRosterTest, BrokenPlayersNamedFirstAndTheOthersPlayAsByCommandLine) 
     }
     EXPECT_EQ(built, honest);
     EXPECT_EQ(built.size(), 2u);
+    // Kept output is the roster's setting, and changes no result below.
+    EXPECT_NE(readFile(root() + "/contest/out/arena.json").find("\"keep_output\": true"),
+              std::string::npos);
 
     auto byCommandLine = samePlayersByCommandLine();
     byCommandLine.insert(byCommandLine.end(), {"--games", "contest/games", "--moves", "3",
