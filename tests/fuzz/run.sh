@@ -46,6 +46,18 @@ if ! { cmake -S "$root" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_B
 fi
 mkdir -p "$out/run"
 
+# The targets that work in files (the archive, the roster, the pages) do so in
+# a directory in memory where there is one: on a disk each input waits for the
+# file system's journal, which made the archive's target some twenty times
+# slower.
+scratch_parent=${TMPDIR:-/tmp}
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  scratch_parent=/dev/shm
+fi
+scratch=$(mktemp -d "$scratch_parent/glimmo-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR=$scratch
+
 # One target's run; its verdict goes to its own file, printed in order below.
 fuzz_one() {
   local t=$1 work=$out/run/$1
