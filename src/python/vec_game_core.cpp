@@ -169,14 +169,15 @@ void VecGameCore::restartGames(const std::vector<unsigned char>& restart, std::u
         if (restart[i] != 0)
             games.push_back(i);
     }
-    stream_.next(games.size(), pool(), [&](std::size_t j, const NewGame& newGame) {
+    const auto place = [&](std::size_t j, const NewGame& newGame) {
         const std::size_t game = games[j];
         startGame(game, newGame);
         if (boards != nullptr)
             copyBoard(newGame.board, boards + game * kCellCount);
         if (actionMasks != nullptr)
             writeMask(slots_[game].position, actionMasks + game * kNeighbourExchangeCount);
-    }, aside);
+    };
+    stream_.next(games.size(), pool(), place, aside);
 }
 
 void VecGameCore::writeBoards(std::uint8_t* boards) const {
