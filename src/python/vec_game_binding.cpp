@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -66,6 +68,18 @@ StreamState streamStateFrom(py::handle object) {
     return state;
 }
 
+// Calls function(argument) with the interpreter lock, from a thread that let
+// it go; what the call throws is kept in `error` (a pool's job must not throw).
+void callWithInterpreter(py::handle function, py::handle argument,
+                         std::exception_ptr& error) noexcept {
+    try {
+        py::gil_scoped_acquire acquire;
+        function(argument);
+    } catch (...) {
+        error = std::current_exception();
+    }
+}
+
 // VecGameCore with numpy arrays in and out; the conventions of vector
 // environments are the Python class glimmo.VecGame's, over this one.
 class VecGame {
@@ -102,7 +116,11 @@ public:
     // endless_cascade, started_again, in same-step mode final_observation (the
     // last boards of the games that ended, zeros elsewhere), and with
     // withActionMask the int8 action_mask of the boards returned.
-    py::tuple step(py::handle actions, bool withActionMask) {
+    // whileRestarting, unless None, is called with that tuple once every game
+    // has played, while games that start again are still being restarted on
+    // the pool's other threads: it may read the rewards, the flags and info's
+    // arrays but the boards and action_mask only once the step has returned.
+    py::tuple step(py::handle actions, bool withActionMask, py::handle whileRestarting) {
         const std::vector<Move> moves = movesFrom(actions, size());
         const auto n = size();
         py::array_t<std::uint8_t> boards = boardsArray();
@@ -133,18 +151,29 @@ public:
             out.actionMasks = reinterpret_cast<std::uint8_t*>(masks.mutable_data());
             info["action_mask"] = masks;
         }
+        const py::tuple result = py::make_tuple(boards, rewards, terminated, truncated, info);
+        std::exception_ptr error;
+        std::function<void()> aside;
+        if (!whileRestarting.is_none())
+            aside = [&] { callWithInterpreter(whileRestarting, result, error); };
         {
             py::gil_scoped_release release;
             const std::lock_guard<std::mutex> lock(mutex_);
-            core_->step(moves, out);
+            core_->step(moves, out, aside);
         }
-        return py::make_tuple(boards, rewards, terminated, truncated, info);
+        if (error)
+            std::rethrow_exception(error);
+        return result;
     }
 
     py::array_t<std::uint8_t> observations() {
         py::array_t<std::uint8_t> boards = boardsArray();
-        const std::lock_guard<std::mutex> lock(mutex_);
-        core_->writeBoards(boards.mutable_data());
+        std::uint8_t* data = boards.mutable_data();
+        {
+            py::gil_scoped_release release;
+            const std::lock_guard<std::mutex> lock(mutex_);
+            core_->writeBoards(data);
+        }
         return boards;
     }
 
@@ -166,7 +195,11 @@ public:
     }
 
     py::tuple state() {
+        // The mutex is waited for without the interpreter lock, which a step
+        // takes while it holds the mutex.
+        py::gil_scoped_release release;
         const std::lock_guard<std::mutex> lock(mutex_);
+        py::gil_scoped_acquire acquire;
         const VecGameCore& core = *core_;
         py::list games;
         for (std::size_t i = 0; i < core.size(); ++i) {
@@ -228,7 +261,8 @@ private:
 
     std::unique_ptr<VecGameCore> core_;
     // A step runs without the interpreter lock: another thread's call on the
-    // same VecGame waits for it here.
+    // same VecGame waits for it here, without the interpreter lock too (a
+    // step's whileRestarting takes that lock while the step holds this one).
     std::mutex mutex_;
 };
 
@@ -248,7 +282,8 @@ void bindVecGame(py::module_& module) {
         .def_property_readonly("autoreset_mode", &VecGame::mode)
         .def_property_readonly("threads", &VecGame::threads)
         .def("reset", &VecGame::reset, py::arg("seed"), py::arg("mask"))
-        .def("step", &VecGame::step, py::arg("actions"), py::arg("action_mask"))
+        .def("step", &VecGame::step, py::arg("actions"), py::arg("action_mask"),
+             py::arg("while_restarting") = py::none())
         .def("observations", &VecGame::observations)
         .def("valid_move_mask", &VecGame::validMoveMask, py::arg("dtype"))
         .def(py::pickle([](VecGame& game) { return game.state(); },

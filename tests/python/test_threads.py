@@ -6,6 +6,7 @@ is rejected inside the games drawn at once."""
 
 import os
 import pickle
+import threading
 
 import numpy as np
 import pytest
@@ -17,13 +18,16 @@ from test_saved_state import same
 
 def run(vec, steps, seed):
     """Every result of `steps` steps of mostly random actions (most games end
-    and start again), then the vector's state."""
+    and start again) and of resets of some games and of all, then the
+    vector's state."""
     rng = np.random.default_rng(seed)
     results = [vec.reset()]
     for _ in range(steps):
         scoring = vec.valid_move_mask().argmax(axis=1)
         random = rng.integers(0, 112, len(vec))
         results.append(vec.step(np.where(rng.random(len(vec)) < 0.3, scoring, random)))
+    results.append(vec.reset(options={"reset_mask": rng.random(len(vec)) < 0.5}))
+    results.append(vec.reset(seed=seed))
     return results, vec.__getstate__()["core"].__getstate__()
 
 
@@ -71,3 +75,47 @@ def test_threads_0_takes_every_processor_the_process_may_use():
     assert pickle.loads(pickle.dumps(glimmo.VecGame(4, 1, threads=2))).threads == 2
     with pytest.raises(ValueError):
         glimmo.VecGame(4, 1, threads=-1)
+
+
+@pytest.mark.parametrize("threads", [1, 2])
+def test_one_vector_read_by_a_thread_while_another_steps_it(threads):
+    """Another thread may read the boards and the state of a vector that is
+    being stepped (part of a step takes the interpreter lock while the vector
+    is locked): both go on, and the steps give what they give alone."""
+
+    def vector():
+        return glimmo.VecGame(256, 21, max_steps=40, autoreset_mode="same_step", threads=threads)
+
+    def play(vec, results):
+        rng = np.random.default_rng(2)
+        for _ in range(60):
+            results.append(vec.step(rng.integers(0, 112, len(vec))))
+
+    expected = []
+    play(vector(), expected)
+    vec, results, reads = vector(), [], 0
+    stepping = threading.Thread(target=play, args=(vec, results))
+    stepping.start()
+    while stepping.is_alive():
+        assert vec.observations().shape == (256, 8, 8)
+        assert len(pickle.loads(pickle.dumps(vec))) == 256
+        reads += 1
+    stepping.join()
+    assert reads > 0 and same(results, expected)
+
+
+@pytest.mark.parametrize("mode", ["next_step", "same_step"])
+@pytest.mark.parametrize("threads", [1, 2])
+def test_a_fault_while_games_restart_is_raised_by_the_step(mode, threads):
+    vec = glimmo.VecGame(64, 8, autoreset_mode=mode, threads=threads)
+    twin = glimmo.VecGame(64, 8, autoreset_mode=mode, threads=1)
+    actions = np.random.default_rng(3).integers(0, 112, 64)
+
+    def fail(result):
+        raise ZeroDivisionError("while restarting")
+
+    with pytest.raises(ZeroDivisionError, match="while restarting"):
+        vec._core.step(actions, False, fail)
+    # The step itself was played.
+    twin.step(actions)
+    assert same(vec.step(actions), twin.step(actions))
