@@ -41,44 +41,22 @@ NewGame GameStream::next() {
     return game;
 }
 
-void GameStream::next(std::size_t count, WorkerPool& pool, const Place& place,
-                      const std::function<void()>& aside) {
+void GameStream::next(std::size_t count, WorkerPool& pool,
+                      const std::function<void(std::size_t, const NewGame&)>& place) {
     const gen::RefillLength& lengths = length();
-    if (pool.size() == 1 || count < 2) {
-        if (aside)
-            aside();
-        nextInOrder(count, place);
-    } else if (lengths.minimum != lengths.maximum) {
-        // Without a leap of fixed length the games are drawn in order alone.
-        if (aside)
-            nextBeside(count, pool, place, aside);
-        else
-            nextInOrder(count, place);
-    } else {
-        if (!leap_)
-            leap_ = std::make_shared<const gen::XoshiroLeap>(std::uint64_t{lengths.minimum} *
-                                                             kBoardSize);
-        nextInParallel(count, pool, place, aside);
+    if (pool.size() == 1 || lengths.minimum != lengths.maximum || count < 2) {
+        for (std::size_t j = 0; j < count; ++j)
+            place(j, next());
+        return;
     }
+    if (!leap_)
+        leap_ =
+            std::make_shared<const gen::XoshiroLeap>(std::uint64_t{lengths.minimum} * kBoardSize);
+    nextInParallel(count, pool, place);
 }
 
-void GameStream::nextInOrder(std::size_t count, const Place& place) {
-    for (std::size_t j = 0; j < count; ++j)
-        place(j, next());
-}
-
-void GameStream::nextBeside(std::size_t count, WorkerPool& pool, const Place& place,
-                            const std::function<void()>& aside) {
-    pool.run([&](unsigned worker) {
-        if (worker == 0)
-            aside();
-        else if (worker == 1)
-            nextInOrder(count, place);
-    });
-}
-
-void GameStream::nextInParallel(std::size_t count, WorkerPool& pool, const Place& place,
-                                const std::function<void()>& aside) {
+void GameStream::nextInParallel(std::size_t count, WorkerPool& pool,
+                                const std::function<void(std::size_t, const NewGame&)>& place) {
     Batch batch(count);
     const gen::RefillLength length = generator_.length();
     const auto search = [&] {
@@ -107,13 +85,8 @@ void GameStream::nextInParallel(std::size_t count, WorkerPool& pool, const Place
             place(j, drawn.game);
         }
     };
-    // The search runs on the pool's last thread, leaving the calling one (worker
-    // 0) free for `aside` first.
-    const unsigned searcher = pool.size() - 1;
     pool.run([&](unsigned worker) {
-        if (worker == 0 && aside)
-            aside();
-        if (worker == searcher)
+        if (worker == 0)
             search();
         check();
     });

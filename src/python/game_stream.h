@@ -6,14 +6,13 @@
 // needs them (many games end at their first move), while the stream moves on
 // past them at once, at the cost of its raw values alone.
 //
-// Many games at once are shared out over a pool's threads: one thread (the
-// pool's last, not the calling one) searches the boards one after another and
-// leaps over each game's refill lines, whose raw values it counts from their
-// fixed length; every thread walks through the lines of some games to check
-// that the stream lands where the leap did. It does unless a raw value in them
-// was rejected and drawn again (about once in 2^51 games); the games after
-// such a one are then drawn again in order, so that the games are always those
-// of one thread.
+// Many games at once are shared out over a pool's threads: one thread searches
+// the boards one after another and leaps over each game's refill lines, whose
+// raw values it counts from their fixed length; every thread walks through the
+// lines of some games to check that the stream lands where the leap did. It
+// does unless a raw value in them was rejected and drawn again (about once in
+// 2^51 games); the games after such a one are then drawn again in order, so
+// that the games are always those of one thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,15 +44,11 @@ public:
 
     NewGame next();
 
-    using Place = std::function<void(std::size_t, const NewGame&)>;
-
     // The next `count` games: place(j, game) for game j (from 0), called on any
     // of the pool's threads, once for each j or, after a leap that missed, again
     // for the games that follow it (the later call holds the right game).
-    // `aside`, when given, runs on the calling thread while the pool's other
-    // threads start on the games; that thread then takes its share of them.
-    void next(std::size_t count, WorkerPool& pool, const Place& place,
-              const std::function<void()>& aside = {});
+    void next(std::size_t count, WorkerPool& pool,
+              const std::function<void(std::size_t, const NewGame&)>& place);
 
     // A game's refill lines, each cut to the colours its cursor can reach.
     RefillColumns lines(const StreamState& linesStart) const;
@@ -62,13 +57,8 @@ public:
     const gen::RefillLength& length() const { return generator_.length(); }
 
 private:
-    void nextInOrder(std::size_t count, const Place& place);
-    // The games in order on one of the pool's threads, beside `aside` on the
-    // calling one.
-    void nextBeside(std::size_t count, WorkerPool& pool, const Place& place,
-                    const std::function<void()>& aside);
-    void nextInParallel(std::size_t count, WorkerPool& pool, const Place& place,
-                        const std::function<void()>& aside);
+    void nextInParallel(std::size_t count, WorkerPool& pool,
+                        const std::function<void(std::size_t, const NewGame&)>& place);
 
     gen::GameGenerator generator_;
     // Over one game's refill lines, where they all have one length: made when

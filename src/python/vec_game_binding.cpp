@@ -4,8 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <exception>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -68,18 +66,6 @@ StreamState streamStateFrom(py::handle object) {
     return state;
 }
 
-// Calls function(argument) with the interpreter lock, from a thread that let
-// it go; what the call throws is kept in `error` (a pool's job must not throw).
-void callWithInterpreter(py::handle function, py::handle argument,
-                         std::exception_ptr& error) noexcept {
-    try {
-        py::gil_scoped_acquire acquire;
-        function(argument);
-    } catch (...) {
-        error = std::current_exception();
-    }
-}
-
 // VecGameCore with numpy arrays in and out; the conventions of vector
 // environments are the Python class glimmo.VecGame's, over this one.
 class VecGame {
@@ -116,11 +102,7 @@ public:
     // endless_cascade, started_again, in same-step mode final_observation (the
     // last boards of the games that ended, zeros elsewhere), and with
     // withActionMask the int8 action_mask of the boards returned.
-    // whileRestarting, unless None, is called with that tuple once every game
-    // has played, while games that start again are still being restarted on
-    // the pool's other threads: it may read the rewards, the flags and info's
-    // arrays but the boards and action_mask only once the step has returned.
-    py::tuple step(py::handle actions, bool withActionMask, py::handle whileRestarting) {
+    py::tuple step(py::handle actions, bool withActionMask) {
         const std::vector<Move> moves = movesFrom(actions, size());
         const auto n = size();
         py::array_t<std::uint8_t> boards = boardsArray();
@@ -151,29 +133,18 @@ public:
             out.actionMasks = reinterpret_cast<std::uint8_t*>(masks.mutable_data());
             info["action_mask"] = masks;
         }
-        const py::tuple result = py::make_tuple(boards, rewards, terminated, truncated, info);
-        std::exception_ptr error;
-        std::function<void()> aside;
-        if (!whileRestarting.is_none())
-            aside = [&] { callWithInterpreter(whileRestarting, result, error); };
         {
             py::gil_scoped_release release;
             const std::lock_guard<std::mutex> lock(mutex_);
-            core_->step(moves, out, aside);
+            core_->step(moves, out);
         }
-        if (error)
-            std::rethrow_exception(error);
-        return result;
+        return py::make_tuple(boards, rewards, terminated, truncated, info);
     }
 
     py::array_t<std::uint8_t> observations() {
         py::array_t<std::uint8_t> boards = boardsArray();
-        std::uint8_t* data = boards.mutable_data();
-        {
-            py::gil_scoped_release release;
-            const std::lock_guard<std::mutex> lock(mutex_);
-            core_->writeBoards(data);
-        }
+        const std::lock_guard<std::mutex> lock(mutex_);
+        core_->writeBoards(boards.mutable_data());
         return boards;
     }
 
@@ -195,11 +166,7 @@ public:
     }
 
     py::tuple state() {
-        // The mutex is waited for without the interpreter lock, which a step
-        // takes while it holds the mutex.
-        py::gil_scoped_release release;
         const std::lock_guard<std::mutex> lock(mutex_);
-        py::gil_scoped_acquire acquire;
         const VecGameCore& core = *core_;
         py::list games;
         for (std::size_t i = 0; i < core.size(); ++i) {
@@ -261,8 +228,7 @@ private:
 
     std::unique_ptr<VecGameCore> core_;
     // A step runs without the interpreter lock: another thread's call on the
-    // same VecGame waits for it here, without the interpreter lock too (a
-    // step's whileRestarting takes that lock while the step holds this one).
+    // same VecGame waits for it here.
     std::mutex mutex_;
 };
 
@@ -282,8 +248,7 @@ void bindVecGame(py::module_& module) {
         .def_property_readonly("autoreset_mode", &VecGame::mode)
         .def_property_readonly("threads", &VecGame::threads)
         .def("reset", &VecGame::reset, py::arg("seed"), py::arg("mask"))
-        .def("step", &VecGame::step, py::arg("actions"), py::arg("action_mask"),
-             py::arg("while_restarting") = py::none())
+        .def("step", &VecGame::step, py::arg("actions"), py::arg("action_mask"))
         .def("observations", &VecGame::observations)
         .def("valid_move_mask", &VecGame::validMoveMask, py::arg("dtype"))
         .def(py::pickle([](VecGame& game) { return game.state(); },

@@ -93,8 +93,7 @@ void VecGameCore::reset(std::optional<std::uint64_t> seed, const bool* mask, std
     writeBoards(boards);
 }
 
-void VecGameCore::step(const std::vector<Move>& moves, const StepOutput& out,
-                       const std::function<void()>& whileRestarting) {
+void VecGameCore::step(const std::vector<Move>& moves, const StepOutput& out) {
     fresh_ = false;
     const std::size_t n = size();
     std::vector<unsigned char> restart(n, 0);
@@ -107,7 +106,7 @@ void VecGameCore::step(const std::vector<Move>& moves, const StepOutput& out,
             playGames(first, std::min(n, first + kGamesTaken), moves, out, restart);
         }
     });
-    restartGames(restart, out.boards, out.actionMasks, whileRestarting);
+    restartGames(restart, out.boards, out.actionMasks);
 }
 
 void VecGameCore::playGames(std::size_t first, std::size_t last, const std::vector<Move>& moves,
@@ -163,21 +162,20 @@ void VecGameCore::playStep(std::size_t game, const Move& move, const StepOutput&
 }
 
 void VecGameCore::restartGames(const std::vector<unsigned char>& restart, std::uint8_t* boards,
-                               std::uint8_t* actionMasks, const std::function<void()>& aside) {
+                               std::uint8_t* actionMasks) {
     std::vector<std::size_t> games;
     for (std::size_t i = 0; i < restart.size(); ++i) {
         if (restart[i] != 0)
             games.push_back(i);
     }
-    const auto place = [&](std::size_t j, const NewGame& newGame) {
+    stream_.next(games.size(), pool(), [&](std::size_t j, const NewGame& newGame) {
         const std::size_t game = games[j];
         startGame(game, newGame);
         if (boards != nullptr)
             copyBoard(newGame.board, boards + game * kCellCount);
         if (actionMasks != nullptr)
             writeMask(slots_[game].position, actionMasks + game * kNeighbourExchangeCount);
-    };
-    stream_.next(games.size(), pool(), place, aside);
+    });
 }
 
 void VecGameCore::writeBoards(std::uint8_t* boards) const {

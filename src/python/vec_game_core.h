@@ -7,7 +7,6 @@
 // a pool's threads, with the same results as on one.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -75,12 +74,8 @@ public:
     // mask keeps the games the constructor drew (games 1 to n).
     void reset(std::optional<std::uint64_t> seed, const bool* mask, std::uint8_t* boards);
 
-    // moves: n moves, 0-based cells, already checked. `whileRestarting`, when
-    // given, runs on the calling thread once every game has played, while the
-    // pool's other threads restart the games that start again: it may read the
-    // rewards, the flags and the final boards, not the boards or masks.
-    void step(const std::vector<Move>& moves, const StepOutput& out,
-              const std::function<void()>& whileRestarting = {});
+    // moves: n moves, 0-based cells, already checked.
+    void step(const std::vector<Move>& moves, const StepOutput& out);
 
     void writeBoards(std::uint8_t* boards) const;
     // Whether neighbour exchange i makes a triple in game g, as 0 or 1 at
@@ -98,10 +93,9 @@ private:
                    const StepOutput& out, std::vector<unsigned char>& restart);
     void playStep(std::size_t game, const Move& move, const StepOutput& out);
     void drawLinesOf(GameSlot& slot) const;
-    // Restarts the games whose flag is set, in index order, on the pool, with
-    // `aside` on the calling thread meanwhile.
+    // Restarts the games whose flag is set, in index order, on the pool.
     void restartGames(const std::vector<unsigned char>& restart, std::uint8_t* boards,
-                      std::uint8_t* actionMasks, const std::function<void()>& aside = {});
+                      std::uint8_t* actionMasks);
 
     GameStream stream_;
     std::uint64_t maxSteps_;

@@ -80,8 +80,7 @@ def test_threads_0_takes_every_processor_the_process_may_use():
 @pytest.mark.parametrize("threads", [1, 2])
 def test_one_vector_read_by_a_thread_while_another_steps_it(threads):
     """Another thread may read the boards and the state of a vector that is
-    being stepped (part of a step takes the interpreter lock while the vector
-    is locked): both go on, and the steps give what they give alone."""
+    being stepped: both go on, and the steps give what they give alone."""
 
     def vector():
         return glimmo.VecGame(256, 21, max_steps=40, autoreset_mode="same_step", threads=threads)
@@ -102,20 +101,3 @@ def test_one_vector_read_by_a_thread_while_another_steps_it(threads):
         reads += 1
     stepping.join()
     assert reads > 0 and same(results, expected)
-
-
-@pytest.mark.parametrize("mode", ["next_step", "same_step"])
-@pytest.mark.parametrize("threads", [1, 2])
-def test_a_fault_while_games_restart_is_raised_by_the_step(mode, threads):
-    vec = glimmo.VecGame(64, 8, autoreset_mode=mode, threads=threads)
-    twin = glimmo.VecGame(64, 8, autoreset_mode=mode, threads=1)
-    actions = np.random.default_rng(3).integers(0, 112, 64)
-
-    def fail(result):
-        raise ZeroDivisionError("while restarting")
-
-    with pytest.raises(ZeroDivisionError, match="while restarting"):
-        vec._core.step(actions, False, fail)
-    # The step itself was played.
-    twin.step(actions)
-    assert same(vec.step(actions), twin.step(actions))

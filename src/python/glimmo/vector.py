@@ -144,14 +144,7 @@ class VecGame:
     def step(self, actions):
         """Plays one exchange per game without the interpreter lock; returns
         (observations, rewards, terminated, truncated, info)."""
-        return self._core.step(actions, self._action_mask, self._add_infos)
-
-    def _add_infos(self, result):
-        """Gives the step's info its conventional entries. Called by the core's
-        step while the games that start again are still being restarted on
-        other threads: it reads the step's flags and infos, and only keeps the
-        boards and action masks (not yet all written)."""
-        _, _, terminated, truncated, info = result
+        boards, rewards, terminated, truncated, info = self._core.step(actions, self._action_mask)
         started_again = info.pop("started_again")
         everyone = np.ones(self.num_envs, dtype=bool)
         # In next-step mode a game that started again played nothing: its info
@@ -162,6 +155,7 @@ class VecGame:
             _with_mask(info, "action_mask", info["action_mask"], everyone)
         if "final_observation" in info:
             self._add_final(info, terminated | truncated)
+        return boards, rewards, terminated, truncated, info
 
     def _add_final(self, info, ended):
         """Same-step mode: the last boards and infos of the games that ended, as
