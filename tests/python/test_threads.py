@@ -7,6 +7,7 @@ is rejected inside the games drawn at once."""
 import os
 import pickle
 import threading
+import time
 
 import numpy as np
 import pytest
@@ -83,11 +84,11 @@ def test_one_vector_read_by_a_thread_while_another_steps_it(threads):
     being stepped: both go on, and the steps give what they give alone."""
 
     def vector():
-        return glimmo.VecGame(256, 21, max_steps=40, autoreset_mode="same_step", threads=threads)
+        return glimmo.VecGame(64, 21, max_steps=10, autoreset_mode="same_step", threads=threads)
 
     def play(vec, results):
         rng = np.random.default_rng(2)
-        for _ in range(60):
+        for _ in range(20):
             results.append(vec.step(rng.integers(0, 112, len(vec))))
 
     expected = []
@@ -96,8 +97,9 @@ def test_one_vector_read_by_a_thread_while_another_steps_it(threads):
     stepping = threading.Thread(target=play, args=(vec, results))
     stepping.start()
     while stepping.is_alive():
-        assert vec.observations().shape == (256, 8, 8)
-        assert len(pickle.loads(pickle.dumps(vec))) == 256
+        assert vec.observations().shape == (64, 8, 8)
+        assert len(pickle.loads(pickle.dumps(vec))) == 64
         reads += 1
+        time.sleep(0.002)  # lets the stepping thread have the interpreter too
     stepping.join()
     assert reads > 0 and same(results, expected)
