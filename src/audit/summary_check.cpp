@@ -2,6 +2,7 @@
 
 #include <array>
 #include <deque>
+#include <optional>
 #include <string_view>
 
 #include "files/record_lines.h"
@@ -80,15 +81,18 @@ private:
     }
 };
 
-SummaryDifference differs(const SummaryLine& line, std::string expected) {
+// The line against what was expected; `shown`, where given, stands for the
+// line in the message.
+SummaryDifference differs(const SummaryLine& line, std::string expected,
+                          std::optional<std::string> shown = std::nullopt) {
     std::string_view found = line.bytes;
     if (found.ends_with('\n')) {
         found.remove_suffix(1);
     } else {
         expected += '\n';
     }
-    return {line.number,
-            "expected '" + shownLine(expected) + "', found '" + shownLine(found) + "'"};
+    return {line.number, "expected '" + shownLine(expected) + "', found '" +
+                             shown.value_or(shownLine(found)) + "'"};
 }
 
 // The end message's line, shown from the judge's part of it where one
@@ -98,11 +102,9 @@ SummaryDifference messageDiffers(const SummaryLine& line, std::string_view judge
     std::string_view found = line.bytes;
     if (found.ends_with('\n')) {
         found.remove_suffix(1);
-    } else {
-        expected += '\n';
     }
-    const std::string shown = judgesPart.empty() ? shownLineEnd(found) : shownLine(judgesPart);
-    return {line.number, "expected '" + shownLine(expected) + "', found '" + shown + "'"};
+    return differs(line, std::move(expected),
+                   judgesPart.empty() ? shownLineEnd(found) : shownLine(judgesPart));
 }
 
 std::optional<SummaryDifference> checkLine(const SummaryLine& line, const std::string& expected) {
