@@ -7,10 +7,14 @@ a turn (the judge, the sandbox's client, its server and the command's runner)
 then writes a line "glimmo-timeline SECONDS PID STEP" on standard error, on the
 one monotonic clock of the machine. The player is examples/players/
 first_scoring.cpp, built here with bench/player_timeline_steps.c, which adds
-its own start and exit. It plays --moves moves of examples/games/long.txt three
+its own start and exit. It plays --moves moves of examples/games/long.txt four
 ways, each --repeats times in a rotating order:
 
   plain            the judge runs the player through its shell;
+  plain, one exec  the same with bench/exec_only.c, a static program that only
+                   execs the player, in front of it: a plain turn plus one
+                   static program's exec, the floor of a sandboxed turn, whose
+                   client the judge's shell must exec;
   per game, shell  `glimmo sandbox --per-game`, the player's command quoted, so
                    that the sandbox runs it through /bin/sh -c as it must any
                    command that is more than plain words (a second shell);
@@ -56,6 +60,13 @@ def build_player(directory):
                     player, os.path.join(ROOT, "examples", "players", "first_scoring.cpp"),
                     "-x", "c", os.path.join(HERE, "player_timeline_steps.c")], check=True)
     return player
+
+
+def build_exec_only(directory):
+    program = os.path.join(directory, "exec_only")
+    subprocess.run(["gcc", "-O2", "-static", "-o", program, os.path.join(HERE, "exec_only.c")],
+                   check=True)
+    return program
 
 
 def turns_of(lines):
@@ -118,11 +129,14 @@ def main():
     work = tempfile.mkdtemp(prefix="glimmo-turn-timeline-")
     try:
         player = build_player(work)
+        exec_only = build_exec_only(work)
         game = os.path.abspath(GAME)
         per_game = [glimmo, "sandbox", "--per-game", "--allow", player, "--", judge, game,
                     str(args.moves)]
         ways = {
             "plain": [judge, game, str(args.moves), player],
+            "plain, one exec": [judge, game, str(args.moves),
+                                f"{shlex.quote(exec_only)} {shlex.quote(player)}"],
             "per game, shell": per_game + [shlex.quote(player) + "''"],
             "per game": per_game + [player],
         }
@@ -133,7 +147,7 @@ def main():
         outside = {name: [] for name in ways}
         names = list(ways)
         for rep in range(args.repeats):
-            for name in names[rep % 3:] + names[:rep % 3]:
+            for name in names[rep % len(names):] + names[:rep % len(names)]:
                 directory = os.path.join(work, f"{rep}-{name.replace(' ', '-').replace(',', '')}")
                 played, wall = run(ways[name], directory)
                 outside[name].append(wall * 1000 - (played[-1][LAST] - played[0][FIRST]) * 1000)
