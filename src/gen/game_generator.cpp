@@ -62,10 +62,13 @@ bool drawTripleFreeCells(Xoshiro256StarStar& random, Cells& cells) {
                   "a row is read as one little-endian 64-bit word");
     std::array<std::uint64_t, kBoardSize> rows{};
     for (int r = 0; r < kBoardSize; ++r) {
-        Colour* row = cells.data() + r * kBoardSize;
+        // The row is put together in a register and stored whole: read back
+        // from eight byte stores, it would wait for them to reach the cache.
+        std::uint64_t row = 0;
         for (int c = 0; c < kBoardSize; ++c)
-            row[c] = drawColour(random);
-        std::memcpy(&rows[r], row, sizeof rows[r]);
+            row |= std::uint64_t{drawColour(random)} << (8 * c);
+        rows[r] = row;
+        std::memcpy(cells.data() + r * kBoardSize, &row, sizeof row);
         const std::uint64_t triples =
             rowTriples(rows[r]) | (r >= 2 ? columnTriples(rows[r - 2], rows[r - 1], rows[r]) : 0);
         if (triples != 0) {
@@ -106,10 +109,6 @@ std::uint32_t parseLengthNumber(const std::string& text) {
 }
 
 }  // namespace
-
-Colour drawColour(Xoshiro256StarStar& random) {
-    return static_cast<Colour>(1 + drawBelow(random, kColourCount));
-}
 
 GameGenerator::GameGenerator(std::uint64_t seed, RefillLength length)
     : random_(seed), length_(length) {

@@ -29,8 +29,11 @@ struct GeneratedGame {
 
 enum class LineEnd { lf, crlf };
 
-// A colour uniform over 1 to kColourCount.
-Colour drawColour(Xoshiro256StarStar& random);
+// A colour uniform over 1 to kColourCount. Inline, so that the stream of a
+// board search stays in registers from one colour to the next.
+inline Colour drawColour(Xoshiro256StarStar& random) {
+    return static_cast<Colour>(1 + drawBelow(random, kColourCount));
+}
 
 // Game after game from one stream: game k of a seed is the k-th call of next().
 class GameGenerator {
