@@ -72,23 +72,18 @@ Ending readUntilEnd(pid_t pid, int fd, KeptOutput& kept, Clock::time_point deadl
 }  // namespace
 
 BoundedRun runBounded(const BoundedCommand& command) {
-    const process::FileDescriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
     process::Pipe output = process::makePipe();
-    if (!input.valid() || !output.read.valid()) {
+    if (!output.read.valid()) {
         throw ArenaError(std::string("cannot make a pipe: ") + std::strerror(errno));
     }
     process::SpawnOptions options;
     options.command = command.words;
     options.directory = command.directory;
-    options.descriptors = {{input.get(), STDIN_FILENO},
-                           {output.write.get(), STDOUT_FILENO},
-                           {output.write.get(), STDERR_FILENO}};
-    options.ownProcessGroup = true;
     options.parentDeathSignal = SIGKILL;
     const auto start = Clock::now();
     pid_t pid = -1;
     try {
-        pid = process::spawn(options);
+        pid = process::spawnUnattended(options, output.write.get(), output.write.get());
     } catch (const process::ProcessError& error) {
         throw ArenaError(error.what());
     }

@@ -14,10 +14,9 @@
 namespace glimmo::arena {
 
 StartedJudge startJudge(const JudgeLaunch& launch) {
-    const process::FileDescriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
     process::Pipe output = process::makePipe();
     process::Pipe errors = process::makePipe();
-    if (!input.valid() || !output.read.valid() || !errors.read.valid()) {
+    if (!output.read.valid() || !errors.read.valid()) {
         throw ArenaError(std::string("cannot make the pipes of glimmo_judge: ") +
                          std::strerror(errno));
     }
@@ -26,14 +25,10 @@ StartedJudge startJudge(const JudgeLaunch& launch) {
     judge.command.insert(judge.command.end(), {launch.judge, launch.gamePath,
                                                std::to_string(launch.moves), launch.playerCommand});
     judge.directoryDescriptor = launch.directory;
-    judge.descriptors = {{input.get(), STDIN_FILENO},
-                         {output.write.get(), STDOUT_FILENO},
-                         {errors.write.get(), STDERR_FILENO}};
-    judge.ownProcessGroup = true;
     judge.parentDeathSignal = SIGTERM;
     pid_t pid = -1;
     try {
-        pid = process::spawn(judge);
+        pid = process::spawnUnattended(judge, output.write.get(), errors.write.get());
     } catch (const process::ProcessError& error) {
         throw ArenaError(error.what());
     }

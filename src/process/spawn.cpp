@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "process/child_steps.h"
+#include "process/file_descriptor.h"
 #include "process/wait.h"
 
 namespace glimmo::process {
@@ -195,6 +196,19 @@ pid_t spawn(const SpawnOptions& options) {
                         failed->step == Step::kExec);
     }
     return pid;
+}
+
+pid_t spawnUnattended(SpawnOptions options, int output, int errors) {
+    const FileDescriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!input.valid()) {
+        const int error = errno;
+        throw ProcessError(std::string("cannot open /dev/null: ") + std::strerror(error), error,
+                           false);
+    }
+    options.descriptors = {
+        {input.get(), STDIN_FILENO}, {output, STDOUT_FILENO}, {errors, STDERR_FILENO}};
+    options.ownProcessGroup = true;
+    return spawn(options);
 }
 
 }  // namespace glimmo::process

@@ -47,4 +47,10 @@ struct SpawnOptions {
 // the new process is gone (reaped) then.
 pid_t spawn(const SpawnOptions& options);
 
+// Starts a program that runs unattended, as spawn() does with `options`, but
+// reading /dev/null, writing its standard output and error to `output` and
+// `errors` (one descriptor for both, merged), and in a process group of its
+// own, so that whatever it leaves can be killed with it.
+pid_t spawnUnattended(SpawnOptions options, int output, int errors);
+
 }  // namespace glimmo::process

@@ -111,24 +111,19 @@ PlayerRun runPlayerOnce(const std::vector<std::string>& wrapper, const std::stri
     PlayerRun run;
     {
         const process::BlockedSignals stops{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-        const process::FileDescriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
         process::Pipe output = process::makePipe();
         process::Pipe errors = process::makePipe();
-        if (!input.valid() || !output.read.valid() || !errors.read.valid()) {
+        if (!output.read.valid() || !errors.read.valid()) {
             throw TurnError(std::string("cannot make a pipe: ") + std::strerror(errno));
         }
         process::SpawnOptions options;
         options.command = wrapper;
         options.command.insert(options.command.end(), {"/bin/sh", "-c", command});
-        options.descriptors = {{input.get(), STDIN_FILENO},
-                               {output.write.get(), STDOUT_FILENO},
-                               {errors.write.get(), STDERR_FILENO}};
-        options.ownProcessGroup = true;
         options.parentDeathSignal = SIGKILL;
         const auto start = Clock::now();
         pid_t pid = -1;
         try {
-            pid = process::spawn(options);
+            pid = process::spawnUnattended(options, output.write.get(), errors.write.get());
         } catch (const process::ProcessError& error) {
             throw TurnError(error.what());
         }

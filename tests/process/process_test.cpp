@@ -175,6 +175,34 @@ TEST(Spawn, OwnProcessGroup) {
     }
 }
 
+TEST(Spawn, UnattendedReadsNothingAndLeadsItsGroup) {
+    // Its input is /dev/null whatever this process's is; its output and
+    // errors go apart or, given one descriptor, together.
+    const std::string script =
+        "cat; echo out; echo err >&2; set -- $(cat /proc/$$/stat); echo $(($5 == $$))";
+    Pipe out;
+    Pipe errors;
+    const pid_t apart = spawnUnattended(shell(script), out.writeEnd(), errors.writeEnd());
+    out.closeWrite();
+    errors.closeWrite();
+    std::string said;
+    std::string complained;
+    ASSERT_TRUE(readAll(out.readEnd(), said));
+    ASSERT_TRUE(readAll(errors.readEnd(), complained));
+    EXPECT_EQ(shellStatus(wait(apart)), 0);
+    EXPECT_EQ(said, "out\n1\n");
+    EXPECT_EQ(complained, "err\n");
+
+    Pipe both;
+    const pid_t merged = spawnUnattended(shell(script), both.writeEnd(), both.writeEnd());
+    both.closeWrite();
+    std::string all;
+    ASSERT_TRUE(readAll(both.readEnd(), all));
+    EXPECT_EQ(shellStatus(wait(merged)), 0);
+    EXPECT_EQ(all, "out\nerr\n1\n");
+    EXPECT_TRUE(noChildLeft());
+}
+
 TEST(Spawn, SignalsResetUnlessAskedNotTo) {
     // This process ignores SIGUSR1 and blocks SIGUSR2; the program sends each
     // to itself.
