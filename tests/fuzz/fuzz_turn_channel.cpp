@@ -22,10 +22,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -117,11 +119,73 @@ void sendRequest(int to, std::string_view bytes, int descriptors, std::size_t pi
     close(to);
 }
 
+// The client's end: one thread for the whole run, handed one request at a
+// time. A thread started for each input left some 180 bytes behind in the
+// sanitizers' books, which over a long run's millions of inputs came near its
+// memory limit.
+class Client {
+public:
+    Client() : thread_([this] { serve(); }) { thread_.detach(); }
+
+    void send(int to, std::string_view bytes, int descriptors, std::size_t piece) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            job_ = Job{to, bytes, descriptors, piece};
+            ++posted_;
+        }
+        changed_.notify_all();
+    }
+
+    // Until the request handed over is sent and the client's end closed.
+    void wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return sent_ == posted_; });
+    }
+
+private:
+    struct Job {
+        int to;
+        std::string_view bytes;
+        int descriptors;
+        std::size_t piece;
+    };
+
+    [[noreturn]] void serve() {
+        for (;;) {
+            Job job{};
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [this] { return posted_ != sent_; });
+                job = job_;
+            }
+            sendRequest(job.to, job.bytes, job.descriptors, job.piece);
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                ++sent_;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Job job_{};
+    std::uint64_t posted_ = 0;
+    std::uint64_t sent_ = 0;
+    std::thread thread_;
+};
+
+// Made once and never ended: the run ends with its thread waiting.
+Client& client() {
+    static Client* const client = new Client;
+    return *client;
+}
+
 void serverReads(std::string_view bytes, int descriptors, std::size_t piece) {
     int ends[2];
     check(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0, "no socket pair");
     const std::size_t before = openDescriptors();
-    std::thread client(sendRequest, ends[1], bytes, descriptors, piece);
+    client().send(ends[1], bytes, descriptors, piece);
     const std::optional<ModelRequest> expected = modelRequest(bytes, descriptors);
     {
         const auto request = glimmo::sandbox::receiveRequest(ends[0]);
@@ -141,7 +205,7 @@ void serverReads(std::string_view bytes, int descriptors, std::size_t piece) {
         }
     }
     close(ends[0]);
-    client.join();
+    client().wait();
     // Both ends of the pair were open when counted.
     check(openDescriptors() + 2 == before, "a descriptor of the request was kept");
 }
