@@ -12,7 +12,13 @@ namespace glimmo::arena {
 
 namespace {
 
+// A build may read in smaller blocks: the fuzzer's, so that its short files
+// cross from one block into the next, and records outgrow a block.
+#ifdef GLIMMO_CSV_READ_BLOCK
+constexpr std::size_t kBlock = GLIMMO_CSV_READ_BLOCK;
+#else
 constexpr std::size_t kBlock = 1 << 20;
+#endif
 
 }  // namespace
 
