@@ -39,7 +39,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using glimmo::fuzz::check;
 using glimmo::fuzz::printable;
 using glimmo::sandbox::WorkingDirectoryCopy;
 
@@ -125,14 +124,14 @@ private:
 glimmo::process::FileDescriptor openDirectory(const fs::path& path) {
     glimmo::process::FileDescriptor directory(
         open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    check(directory.valid(), "cannot open " + path.string());
+    GLIMMO_FUZZ_CHECK(directory.valid(), "cannot open " + path.string());
     return directory;
 }
 
 WorkingDirectoryCopy scan(int directory, std::uint64_t maxBytes) {
     std::string why;
     auto copy = WorkingDirectoryCopy::scan(directory, kPrivateNames, maxBytes, why);
-    check(copy.has_value(), "cannot scan: " + why);
+    GLIMMO_FUZZ_CHECK(copy.has_value(), "cannot scan: " + why);
     return std::move(*copy);
 }
 
@@ -149,11 +148,12 @@ bool apply(const WorkingDirectoryCopy& copy, std::string_view answer, std::size_
 
 std::string packed(const WorkingDirectoryCopy& copy) {
     const int memory = memfd_create("archive", MFD_CLOEXEC);
-    check(memory >= 0, "memfd_create failed");
-    check(copy.writeArchive(memory), "cannot pack the tree again");
+    GLIMMO_FUZZ_CHECK(memory >= 0, "memfd_create failed");
+    GLIMMO_FUZZ_CHECK(copy.writeArchive(memory), "cannot pack the tree again");
     const off_t size = lseek(memory, 0, SEEK_CUR);
     std::string bytes(static_cast<std::size_t>(size), '\0');
-    check(pread(memory, bytes.data(), bytes.size(), 0) == size, "cannot read the packed tree");
+    GLIMMO_FUZZ_CHECK(pread(memory, bytes.data(), bytes.size(), 0) == size,
+                      "cannot read the packed tree");
     close(memory);
     return bytes;
 }
@@ -175,12 +175,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const WorkingDirectoryCopy copy = scan(work.get(), maxBytes);
     const bool whole = apply(copy, answer, piece);
 
-    check(treeOf(place.outside(), true) == outsideBefore, "something outside changed");
+    GLIMMO_FUZZ_CHECK(treeOf(place.outside(), true) == outsideBefore, "something outside changed");
     Tree left = treeOf(place.work(), true);
-    check(left["dir"] == "l" + place.outside().string() &&
-              left["file"] == "l" + (place.outside() / "target").string(),
-          "a link was replaced or removed: " + shown(left));
-    check(left["zaznam.txt"] == "fthe record\n", "the private file changed: " + shown(left));
+    GLIMMO_FUZZ_CHECK(left["dir"] == "l" + place.outside().string() &&
+                          left["file"] == "l" + (place.outside() / "target").string(),
+                      "a link was replaced or removed: " + shown(left));
+    GLIMMO_FUZZ_CHECK(left["zaznam.txt"] == "fthe record\n",
+                      "the private file changed: " + shown(left));
     if (!whole) {
         return 0;
     }
@@ -188,10 +189,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const glimmo::process::FileDescriptor again = openDirectory(place.again());
     const WorkingDirectoryCopy emptyCopy = scan(again.get(), 1 << 30);
     const std::string repacked = packed(scan(work.get(), 1 << 30));
-    check(apply(emptyCopy, repacked, 4096), "the tree packed again is not taken whole");
+    GLIMMO_FUZZ_CHECK(apply(emptyCopy, repacked, 4096), "the tree packed again is not taken whole");
     const Tree unpacked = treeOf(place.work(), false);
     const Tree unpackedAgain = treeOf(place.again(), false);
-    check(unpacked == unpackedAgain, "the tree packed again unpacks otherwise: " + shown(unpacked) +
-                                         "against " + shown(unpackedAgain));
+    GLIMMO_FUZZ_CHECK(unpacked == unpackedAgain,
+                      "the tree packed again unpacks otherwise: " + shown(unpacked) + "against " +
+                          shown(unpackedAgain));
     return 0;
 }

@@ -19,7 +19,6 @@
 namespace {
 
 using glimmo::arena::ArenaPlan;
-using glimmo::fuzz::check;
 using glimmo::fuzz::printable;
 
 bool isPlayerName(const std::string& name) {
@@ -37,22 +36,27 @@ bool isFileName(const std::string& name) {
 }
 
 void checkWritable(const ArenaPlan& plan) {
-    check(plan.moves >= 0, "a negative number of moves");
-    check(plan.shard.count >= 1 && plan.shard.index >= 0 && plan.shard.index < plan.shard.count,
-          "shard " + std::to_string(plan.shard.index) + "/" + std::to_string(plan.shard.count));
-    check(!plan.players.empty() && !plan.games.empty(), "an arena without players or games");
+    GLIMMO_FUZZ_CHECK(plan.moves >= 0, "a negative number of moves");
+    GLIMMO_FUZZ_CHECK(
+        plan.shard.count >= 1 && plan.shard.index >= 0 && plan.shard.index < plan.shard.count,
+        "shard " + std::to_string(plan.shard.index) + "/" + std::to_string(plan.shard.count));
+    GLIMMO_FUZZ_CHECK(!plan.players.empty() && !plan.games.empty(),
+                      "an arena without players or games");
     std::set<std::string> names;
     for (const auto& player : plan.players) {
-        check(isPlayerName(player.name), "a player named \"" + printable(player.name) + "\"");
-        check(names.insert(player.name).second, "a player named twice: " + player.name);
-        check(player.command.find_first_not_of(" \t") != std::string::npos,
-              "a player without a command");
-        check(player.cohort >= 0 && player.rerun >= 0 && player.buildTimeLimitSeconds >= 1,
-              "a player's counts out of range");
+        GLIMMO_FUZZ_CHECK(isPlayerName(player.name),
+                          "a player named \"" + printable(player.name) + "\"");
+        GLIMMO_FUZZ_CHECK(names.insert(player.name).second, "a player named twice: " + player.name);
+        GLIMMO_FUZZ_CHECK(player.command.find_first_not_of(" \t") != std::string::npos,
+                          "a player without a command");
+        GLIMMO_FUZZ_CHECK(
+            player.cohort >= 0 && player.rerun >= 0 && player.buildTimeLimitSeconds >= 1,
+            "a player's counts out of range");
     }
     for (const auto& game : plan.games) {
-        check(isFileName(game.name), "a game named \"" + printable(game.name) + "\"");
-        check(!game.path.empty() && game.path.front() == '/', "a game at a relative path");
+        GLIMMO_FUZZ_CHECK(isFileName(game.name), "a game named \"" + printable(game.name) + "\"");
+        GLIMMO_FUZZ_CHECK(!game.path.empty() && game.path.front() == '/',
+                          "a game at a relative path");
     }
 }
 
@@ -74,6 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const glimmo::arena::ArenaError& error) {
         glimmo::fuzz::fail("a plan written cannot be read again: " + std::string(error.what()));
     }
-    check(again == plan, "a plan written reads back otherwise: " + printable(written));
+    GLIMMO_FUZZ_CHECK(again == plan, "a plan written reads back otherwise: " + printable(written));
     return 0;
 }

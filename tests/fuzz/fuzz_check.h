@@ -31,11 +31,20 @@ inline std::string printable(const std::string& text) {
     std::abort();
 }
 
-inline void check(bool ok, const std::string& what) {
-    if (!ok) {
-        fail(what);
-    }
-}
+}  // namespace glimmo::fuzz
+
+// Fails with the message `what` unless `ok`. The message is made only when the
+// check fails: made for every input (with printable() above all), it cost the
+// targets more than the code under test, and its instrumented loops showed the
+// fuzzer coverage that was only the harness's own.
+#define GLIMMO_FUZZ_CHECK(ok, what)     \
+    do {                                \
+        if (!(ok)) {                    \
+            ::glimmo::fuzz::fail(what); \
+        }                               \
+    } while (false)
+
+namespace glimmo::fuzz {
 
 inline void checkMessage(const std::string& expected, const std::string& actual) {
     if (expected != actual) {

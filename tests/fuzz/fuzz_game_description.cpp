@@ -20,7 +20,6 @@
 
 namespace {
 
-using glimmo::fuzz::check;
 using glimmo::fuzz::checkMessage;
 using glimmo::fuzz::fail;
 
@@ -122,14 +121,16 @@ Expected predict(std::string_view data) {
 }
 
 void checkLoadedGame(const glimmo::Board& board, const glimmo::RefillColumns& refill) {
-    check(!glimmo::hasTriple(board), "loaded board holds a triple");
+    GLIMMO_FUZZ_CHECK(!glimmo::hasTriple(board), "loaded board holds a triple");
     for (glimmo::Colour v : board.cells()) {
-        check(v >= 1 && v <= glimmo::kColourCount, "loaded board holds a cell outside 1 to 6");
+        GLIMMO_FUZZ_CHECK(v >= 1 && v <= glimmo::kColourCount,
+                          "loaded board holds a cell outside 1 to 6");
     }
     for (const glimmo::RefillColumn& column : refill) {
-        check(column.sequence.size() >= 8, "loaded refill sequence shorter than 8");
+        GLIMMO_FUZZ_CHECK(column.sequence.size() >= 8, "loaded refill sequence shorter than 8");
         for (glimmo::Colour v : column.sequence) {
-            check(v >= 1 && v <= glimmo::kColourCount, "loaded refill colour outside 1 to 6");
+            GLIMMO_FUZZ_CHECK(v >= 1 && v <= glimmo::kColourCount,
+                              "loaded refill colour outside 1 to 6");
         }
     }
 }
@@ -147,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         glimmo::loadBoard(in, board);
         glimmo::loadRefillColumns(in, refill);
     } catch (const glimmo::RuntimeException& e) {
-        check(!expected.error.empty(),
-              "a valid file was refused: \"" + glimmo::fuzz::printable(e.what()) + "\"");
+        GLIMMO_FUZZ_CHECK(!expected.error.empty(), "a valid file was refused: \"" +
+                                                       glimmo::fuzz::printable(e.what()) + "\"");
         // what() is a C string: a message holding a refused NUL byte ends there.
         checkMessage(expected.error.substr(0, expected.error.find('\0')), e.what());
         return 0;
@@ -160,13 +161,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              "\"");
     }
     checkLoadedGame(board, refill);
-    check(board == expected.board, "loaded board differs from the file");
+    GLIMMO_FUZZ_CHECK(board == expected.board, "loaded board differs from the file");
     // The loader keeps the colours that can ever be dealt, the first 256 of a line.
     for (std::size_t c = 0; c < refill.size(); ++c) {
         const std::vector<glimmo::Colour>& line = expected.refill[c].sequence;
         const std::size_t kept = std::min<std::size_t>(line.size(), glimmo::kDealtColourCount);
-        check(refill[c].sequence == std::vector<glimmo::Colour>(line.begin(), line.begin() + kept),
-              "refill sequence " + std::to_string(c + 1) + " differs from the file");
+        GLIMMO_FUZZ_CHECK(
+            refill[c].sequence == std::vector<glimmo::Colour>(line.begin(), line.begin() + kept),
+            "refill sequence " + std::to_string(c + 1) + " differs from the file");
     }
     return 0;
 }

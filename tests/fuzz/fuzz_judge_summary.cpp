@@ -28,7 +28,6 @@
 namespace {
 
 using glimmo::arena::JudgeSummary;
-using glimmo::fuzz::check;
 using glimmo::fuzz::printable;
 using glimmo::record::GameEnd;
 namespace texts = glimmo::texts;
@@ -183,8 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto read = glimmo::arena::parseJudgeSummary(player);
     const auto expected = model(player);
-    check(same(read, expected), "the output \"" + printable(player) + "\" read as " + shown(read) +
-                                    ", the grammar gives " + shown(expected));
+    GLIMMO_FUZZ_CHECK(same(read, expected), "the output \"" + printable(player) + "\" read as " +
+                                                shown(read) + ", the grammar gives " +
+                                                shown(expected));
 
     // What the judge prints after the player's bytes: its message starts a
     // line of its own unless the player's last line had no line feed.
@@ -193,8 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::to_string(printed.moves) + "\n" + std::string(texts::kPointsTotalPrefix) +
         std::to_string(printed.points) + "\n";
     const auto summary = glimmo::arena::parseJudgeSummary(output);
-    check(same(summary, printed), "after the player's \"" + printable(player) +
-                                      "\" the summary read as " + shown(summary) +
-                                      ", the judge printed " + shown(printed));
+    GLIMMO_FUZZ_CHECK(same(summary, printed), "after the player's \"" + printable(player) +
+                                                  "\" the summary read as " + shown(summary) +
+                                                  ", the judge printed " + shown(printed));
     return 0;
 }

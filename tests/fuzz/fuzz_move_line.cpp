@@ -19,7 +19,6 @@
 
 namespace {
 
-using glimmo::fuzz::check;
 using glimmo::fuzz::checkMessage;
 using glimmo::fuzz::fail;
 
@@ -122,25 +121,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         move = glimmo::readMoveLine(in);
     } catch (const glimmo::RuntimeException& e) {
         error = e.what();
-        check(!error.empty(), "empty message");
+        GLIMMO_FUZZ_CHECK(!error.empty(), "empty message");
     } catch (const std::exception& e) {
         fail(std::string("unexpected exception type: ") + e.what());
     }
 
     if (error.empty()) {
-        check(move.column1 <= 7 && move.row1 <= 7 && move.column2 <= 7 && move.row2 <= 7,
-              "accepted move with a value outside 0 to 7");
+        GLIMMO_FUZZ_CHECK(
+            move.column1 <= 7 && move.row1 <= 7 && move.column2 <= 7 && move.row2 <= 7,
+            "accepted move with a value outside 0 to 7");
     } else {
-        check(isMoveLineMessage(error),
-              "unknown message \"" + glimmo::fuzz::printable(error) + "\"");
+        GLIMMO_FUZZ_CHECK(isMoveLineMessage(error),
+                          "unknown message \"" + glimmo::fuzz::printable(error) + "\"");
     }
 
     if (size <= kOracleBytes) {
         const Verdict expected = oracle(bytes);
         if (expected.error.empty()) {
-            check(error.empty(),
-                  "a valid move line was refused: \"" + glimmo::fuzz::printable(error) + "\"");
-            check(move == expected.move, "accepted move differs from the line");
+            GLIMMO_FUZZ_CHECK(error.empty(), "a valid move line was refused: \"" +
+                                                 glimmo::fuzz::printable(error) + "\"");
+            GLIMMO_FUZZ_CHECK(move == expected.move, "accepted move differs from the line");
         } else {
             checkMessage(expected.error, error);
         }

@@ -35,7 +35,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using glimmo::fuzz::check;
 using glimmo::fuzz::printable;
 using glimmo::replay::validUtf8;
 
@@ -69,8 +68,9 @@ void checkScriptSafe(const std::string& json) {
     std::string lower = json;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    check(lower.find("</script") == std::string::npos, "</script in " + printable(json));
-    check(json.find("<!--") == std::string::npos, "<!-- in " + printable(json));
+    GLIMMO_FUZZ_CHECK(lower.find("</script") == std::string::npos,
+                      "</script in " + printable(json));
+    GLIMMO_FUZZ_CHECK(json.find("<!--") == std::string::npos, "<!-- in " + printable(json));
 }
 
 // The words of a command line of plain words and single-quoted strings, as the
@@ -92,12 +92,14 @@ std::vector<std::string> shellWords(const std::string& line) {
             words.back() += line[++i];
         } else if (c == '\'') {
             const std::size_t close = line.find('\'', i + 1);
-            check(close != std::string::npos, "an unclosed quote in " + printable(line));
+            GLIMMO_FUZZ_CHECK(close != std::string::npos,
+                              "an unclosed quote in " + printable(line));
             words.back() += line.substr(i + 1, close - i - 1);
             i = close;
         } else {
-            check(std::string_view("\"$`;&|<>()*?[]{}~#!\t\n").find(c) == std::string_view::npos,
-                  "a character the shell reads otherwise in " + printable(line));
+            GLIMMO_FUZZ_CHECK(
+                std::string_view("\"$`;&|<>()*?[]{}~#!\t\n").find(c) == std::string_view::npos,
+                "a character the shell reads otherwise in " + printable(line));
             words.back() += c;
         }
     }
@@ -124,8 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& text : given) {
         const std::string json = glimmo::replay::jsonString(text);
         checkScriptSafe(json);
-        check(nlohmann::json::parse(json).get<std::string>() == validUtf8(text),
-              "a string reads back otherwise: " + printable(text));
+        GLIMMO_FUZZ_CHECK(nlohmann::json::parse(json).get<std::string>() == validUtf8(text),
+                          "a string reads back otherwise: " + printable(text));
     }
 
     // A game's entry on the arena's page.
@@ -156,18 +158,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     checkScriptSafe(json);
     const auto read = nlohmann::json::parse(json);
-    check(read.at("message") == validUtf8(glimmo::texts::withGloss(result.message)),
-          "the message reads back otherwise");
-    check(read.at("gameFile") == validUtf8(gamePath), "the game's path reads back otherwise");
-    check(read.at("refused") == validUtf8(given[5]), "the refusal reads back otherwise");
+    GLIMMO_FUZZ_CHECK(read.at("message") == validUtf8(glimmo::texts::withGloss(result.message)),
+                      "the message reads back otherwise");
+    GLIMMO_FUZZ_CHECK(read.at("gameFile") == validUtf8(gamePath),
+                      "the game's path reads back otherwise");
+    GLIMMO_FUZZ_CHECK(read.at("refused") == validUtf8(given[5]),
+                      "the refusal reads back otherwise");
     const std::string stderrShown = read.at("stderr").get<std::string>();
     if (result.kind == glimmo::record::GameEnd::OtherError) {
-        check(stderrShown ==
-                  validUtf8(
-                      std::string_view(stderrText).substr(0, glimmo::arena_page::kStderrExcerpt)),
-              "the standard error reads back otherwise");
+        GLIMMO_FUZZ_CHECK(
+            stderrShown ==
+                validUtf8(
+                    std::string_view(stderrText).substr(0, glimmo::arena_page::kStderrExcerpt)),
+            "the standard error reads back otherwise");
     }
-    check(read.at("record").is_null(), "a record where none was given");
+    GLIMMO_FUZZ_CHECK(read.at("record").is_null(), "a record where none was given");
 
     const std::vector<std::string> words = shellWords(read.at("command").get<std::string>());
     const std::string recordPath =
@@ -180,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         validUtf8(recordPath),
         "-o",
         validUtf8(result.player + "-" + result.game + ".html")};
-    check(words == expected, "the replay command does not split into its words: " +
-                                 printable(read.at("command").get<std::string>()));
+    GLIMMO_FUZZ_CHECK(words == expected, "the replay command does not split into its words: " +
+                                             printable(read.at("command").get<std::string>()));
     return 0;
 }

@@ -26,7 +26,6 @@
 
 namespace {
 
-using glimmo::fuzz::check;
 using glimmo::fuzz::fail;
 
 constexpr const char* kWorkedExample =
@@ -42,7 +41,7 @@ std::string gameFile(const char* text, const char* name) {
     std::string path = "/tmp/glimmo_fuzz_record_" + std::to_string(::getpid()) + "_" + name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-    check(out.good(), "cannot write the game file " + path);
+    GLIMMO_FUZZ_CHECK(out.good(), "cannot write the game file " + path);
     return path;
 }
 
@@ -98,17 +97,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         while (replay.next(turn)) {
             rewritten += written(turn);
-            check(turn.waves.size() <= glimmo::record::kMaxKeptWaves, "too many waves kept");
+            GLIMMO_FUZZ_CHECK(turn.waves.size() <= glimmo::record::kMaxKeptWaves,
+                              "too many waves kept");
         }
     } catch (const glimmo::record::AuditFailure& failure) {
-        check(failure.line() >= 1 && failure.line() <= lineCount(record) + 1,
-              "a difference outside the record, line " + std::to_string(failure.line()));
+        GLIMMO_FUZZ_CHECK(
+            failure.line() >= 1 && failure.line() <= lineCount(record) + 1,
+            "a difference outside the record, line " + std::to_string(failure.line()));
         return 0;
     } catch (const std::exception& e) {
         fail(std::string("unexpected exception: ") + e.what());
     }
-    check(rewritten == record, "a clean record is not what its turns write");
-    check(replay.movesPlayed() >= 0 && replay.movesPlayed() <= replay.moveCount(),
-          "more moves played than given");
+    GLIMMO_FUZZ_CHECK(rewritten == record, "a clean record is not what its turns write");
+    GLIMMO_FUZZ_CHECK(replay.movesPlayed() >= 0 && replay.movesPlayed() <= replay.moveCount(),
+                      "more moves played than given");
     return 0;
 }

@@ -31,7 +31,6 @@ namespace {
 using glimmo::Board;
 using glimmo::Colour;
 using glimmo::RefillColumns;
-using glimmo::fuzz::check;
 using glimmo::fuzz::checkMessage;
 using glimmo::fuzz::fail;
 
@@ -181,30 +180,33 @@ Reference resolveByReference(const Game& g, std::int64_t waveLimit) {
 
 void checkEndedResolution(const Game& start, const Board& board, const RefillColumns& refill,
                           std::int32_t points, const Reference& ref) {
-    check(points >= 0 && points % 3 == 0,
-          "move points " + std::to_string(points) + " not a non-negative multiple of 3");
-    check(!glimmo::hasTriple(board), "resolution ended on a board holding a triple");
+    GLIMMO_FUZZ_CHECK(points >= 0 && points % 3 == 0, "move points " + std::to_string(points) +
+                                                          " not a non-negative multiple of 3");
+    GLIMMO_FUZZ_CHECK(!glimmo::hasTriple(board), "resolution ended on a board holding a triple");
     for (Colour v : board.cells()) {
-        check(v >= 1 && v <= 6, "resolution left a cell outside 1 to 6");
+        GLIMMO_FUZZ_CHECK(v >= 1 && v <= 6, "resolution left a cell outside 1 to 6");
     }
-    check(ref.ended, "resolution ended where the cascade goes on past the wave bound");
-    check(points == ref.points,
-          "move points " + std::to_string(points) + ", expected " + std::to_string(ref.points));
-    check(board == ref.board, "board after the move differs from the expected one");
+    GLIMMO_FUZZ_CHECK(ref.ended, "resolution ended where the cascade goes on past the wave bound");
+    GLIMMO_FUZZ_CHECK(points == ref.points, "move points " + std::to_string(points) +
+                                                ", expected " + std::to_string(ref.points));
+    GLIMMO_FUZZ_CHECK(board == ref.board, "board after the move differs from the expected one");
     for (std::size_t c = 0; c < 8; ++c) {
-        check(refill[c].sequence == start.refill[c].sequence, "a refill sequence was changed");
-        check(ref.dealt[c] == ref.removed[c], "stones not conserved in the plain resolution");
-        check(refill[c].cursor == ref.cursors[c],
-              "column " + std::to_string(c) +
-                  " took a different number of stones than it lost (cursor " +
-                  std::to_string(refill[c].cursor) + ", expected " +
-                  std::to_string(ref.cursors[c]) + ")");
+        GLIMMO_FUZZ_CHECK(refill[c].sequence == start.refill[c].sequence,
+                          "a refill sequence was changed");
+        GLIMMO_FUZZ_CHECK(ref.dealt[c] == ref.removed[c],
+                          "stones not conserved in the plain resolution");
+        GLIMMO_FUZZ_CHECK(refill[c].cursor == ref.cursors[c],
+                          "column " + std::to_string(c) +
+                              " took a different number of stones than it lost (cursor " +
+                              std::to_string(refill[c].cursor) + ", expected " +
+                              std::to_string(ref.cursors[c]) + ")");
     }
     if (points == 0) {
         Board exchanged = start.board;
         exchanged.exchange(start.move.row1, start.move.column1, start.move.row2,
                            start.move.column2);
-        check(board == exchanged, "a move without points changed more than the exchange");
+        GLIMMO_FUZZ_CHECK(board == exchanged,
+                          "a move without points changed more than the exchange");
     }
 }
 
@@ -219,8 +221,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         glimmo::MarkGrid expected;
         marks.fill(7);
         const std::int32_t wave = glimmo::markTriples(start.board, marks);
-        check(wave == referenceMarks(start.board, expected), "markTriples points differ");
-        check(marks == expected, "markTriples marks differ");
+        GLIMMO_FUZZ_CHECK(wave == referenceMarks(start.board, expected),
+                          "markTriples points differ");
+        GLIMMO_FUZZ_CHECK(marks == expected, "markTriples marks differ");
     }
 
     Board board = start.board;
@@ -247,9 +250,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const glimmo::RuntimeException& e) {
         checkMessage(glimmo::endlessCascadeMessage(glimmo::kMaxWaves), e.what());
         // Allow the bound to be counted with or without the last wave.
-        check(!ref.ended || ref.scoringWaves >= glimmo::kMaxWaves - 1,
-              "stopped as endless a cascade that ends after " + std::to_string(ref.scoringWaves) +
-                  " waves");
+        GLIMMO_FUZZ_CHECK(!ref.ended || ref.scoringWaves >= glimmo::kMaxWaves - 1,
+                          "stopped as endless a cascade that ends after " +
+                              std::to_string(ref.scoringWaves) + " waves");
     } catch (const std::exception& e) {
         fail(std::string("unexpected exception type: ") + e.what());
     }

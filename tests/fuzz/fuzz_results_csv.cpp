@@ -36,7 +36,6 @@ namespace {
 
 using glimmo::arena::GameResult;
 using glimmo::arena::ResultsLayout;
-using glimmo::fuzz::check;
 using glimmo::fuzz::printable;
 
 using Records = std::vector<std::vector<std::string>>;
@@ -124,15 +123,16 @@ std::optional<std::vector<GameResult>> modelResults(const Records& records) {
 class MemoryFile {
 public:
     MemoryFile() : fd_(memfd_create("results.csv", MFD_CLOEXEC)) {
-        check(fd_ >= 0, "memfd_create failed");
+        GLIMMO_FUZZ_CHECK(fd_ >= 0, "memfd_create failed");
     }
     ~MemoryFile() { close(fd_); }
 
     void hold(const std::string& bytes) {
-        check(ftruncate(fd_, 0) == 0, "ftruncate failed");
-        check(pwrite(fd_, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()),
-              "pwrite failed");
-        check(lseek(fd_, 0, SEEK_SET) == 0, "lseek failed");
+        GLIMMO_FUZZ_CHECK(ftruncate(fd_, 0) == 0, "ftruncate failed");
+        GLIMMO_FUZZ_CHECK(
+            pwrite(fd_, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()),
+            "pwrite failed");
+        GLIMMO_FUZZ_CHECK(lseek(fd_, 0, SEEK_SET) == 0, "lseek failed");
     }
     int fd() const { return fd_; }
     std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
@@ -154,14 +154,16 @@ std::optional<std::vector<GameResult>> readWhole(const std::string& path) {
 void checkSameResults(const std::optional<std::vector<GameResult>>& got,
                       const std::optional<std::vector<GameResult>>& expected,
                       const std::string& what) {
-    check(got.has_value() == expected.has_value(),
-          what + (got ? " read a file the grammar refuses" : " refused a file of results"));
+    GLIMMO_FUZZ_CHECK(
+        got.has_value() == expected.has_value(),
+        what + (got ? " read a file the grammar refuses" : " refused a file of results"));
     if (!got) {
         return;
     }
-    check(got->size() == expected->size(), what + ": another number of results");
+    GLIMMO_FUZZ_CHECK(got->size() == expected->size(), what + ": another number of results");
     for (std::size_t i = 0; i < got->size(); ++i) {
-        check(same((*got)[i], (*expected)[i]), what + ": result " + std::to_string(i) + " differs");
+        GLIMMO_FUZZ_CHECK(same((*got)[i], (*expected)[i]),
+                          what + ": result " + std::to_string(i) + " differs");
     }
 }
 
@@ -182,15 +184,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> fields;
     std::size_t count = 0;
     while (reader.next(fields)) {
-        check(count < expected.records.size(), "a record the grammar does not have");
-        check(fields == expected.records[count], "record " + std::to_string(count) + " read as " +
-                                                     shown(fields) + ", the grammar gives " +
-                                                     shown(expected.records[count]));
+        GLIMMO_FUZZ_CHECK(count < expected.records.size(), "a record the grammar does not have");
+        GLIMMO_FUZZ_CHECK(fields == expected.records[count],
+                          "record " + std::to_string(count) + " read as " + shown(fields) +
+                              ", the grammar gives " + shown(expected.records[count]));
         ++count;
     }
-    check(count == expected.records.size(), "a record of the grammar left out");
-    check(reader.completeLength() == expected.complete, "the complete records end elsewhere");
-    check(reader.tornTail() == (expected.complete < text.size()), "a torn tail not told");
+    GLIMMO_FUZZ_CHECK(count == expected.records.size(), "a record of the grammar left out");
+    GLIMMO_FUZZ_CHECK(reader.completeLength() == expected.complete,
+                      "the complete records end elsewhere");
+    GLIMMO_FUZZ_CHECK(reader.tornTail() == (expected.complete < text.size()),
+                      "a torn tail not told");
 
     // The results, as a report reads them.
     const auto whole = readWhole(file.path());
@@ -217,11 +221,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const GameResult& result : *results) {
             const std::string line = glimmo::arena::formatResultLine(result, layout);
             const auto again = glimmo::arena::parseCsv(line);
-            check(again.records.size() == 1 && again.completeLength == line.size(),
-                  "a written result is not one record: " + printable(line));
+            GLIMMO_FUZZ_CHECK(again.records.size() == 1 && again.completeLength == line.size(),
+                              "a written result is not one record: " + printable(line));
             const auto back = glimmo::arena::resultFromRecord(again.records[0], layout);
-            check(back && same(*back, result),
-                  "a written result reads back otherwise: " + printable(line));
+            GLIMMO_FUZZ_CHECK(back && same(*back, result),
+                              "a written result reads back otherwise: " + printable(line));
         }
     }
     return 0;

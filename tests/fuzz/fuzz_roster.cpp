@@ -22,7 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using glimmo::fuzz::check;
 using glimmo::fuzz::printable;
 
 // A directory with what a roster names: games, a player's sources, its data.
@@ -52,8 +51,9 @@ bool isPlayerName(const std::string& name) {
 }
 
 void checkExisting(const std::string& path, const std::string& what) {
-    check(fs::path(path).is_absolute(), what + " at a relative path: " + printable(path));
-    check(fs::exists(path), what + " that does not exist: " + printable(path));
+    GLIMMO_FUZZ_CHECK(fs::path(path).is_absolute(),
+                      what + " at a relative path: " + printable(path));
+    GLIMMO_FUZZ_CHECK(fs::exists(path), what + " that does not exist: " + printable(path));
 }
 
 void checkRoster(const glimmo::arena::Roster& roster) {
@@ -64,34 +64,39 @@ void checkRoster(const glimmo::arena::Roster& roster) {
         checkExisting(*roster.settings.judge, "a judge");
     }
     if (roster.settings.out) {
-        check(fs::path(*roster.settings.out).is_absolute(), "an out directory at a relative path");
+        GLIMMO_FUZZ_CHECK(fs::path(*roster.settings.out).is_absolute(),
+                          "an out directory at a relative path");
     }
-    check(roster.settings.moves.value_or(0) >= 0 && roster.settings.jobs.value_or(1) >= 1 &&
-              roster.settings.judgeTimeoutSeconds.value_or(1) >= 1,
-          "a setting out of its range");
+    GLIMMO_FUZZ_CHECK(roster.settings.moves.value_or(0) >= 0 &&
+                          roster.settings.jobs.value_or(1) >= 1 &&
+                          roster.settings.judgeTimeoutSeconds.value_or(1) >= 1,
+                      "a setting out of its range");
     for (const auto& [limitName, value] : roster.settings.limits) {
         const std::string& name = limitName;
         const auto limit = std::find_if(
             std::begin(glimmo::sandbox::kLimitOptions), std::end(glimmo::sandbox::kLimitOptions),
             [&](const glimmo::sandbox::LimitOption& option) { return option.name == name; });
-        check(limit != std::end(glimmo::sandbox::kLimitOptions), "an unknown limit " + name);
-        check(value >= 1 && value <= limit->most, "the limit " + name + " out of its range");
+        GLIMMO_FUZZ_CHECK(limit != std::end(glimmo::sandbox::kLimitOptions),
+                          "an unknown limit " + name);
+        GLIMMO_FUZZ_CHECK(value >= 1 && value <= limit->most,
+                          "the limit " + name + " out of its range");
     }
     std::set<std::string> names;
     for (const auto& entry : roster.players) {
         const auto& player = entry.player;
-        check(isPlayerName(player.name), "a player named \"" + printable(player.name) + "\"");
-        check(names.insert(player.name).second, "a player named twice: " + player.name);
-        check(player.command.find_first_not_of(" \t") != std::string::npos,
-              "a player without a command");
-        check(player.buildTimeLimitSeconds >= 1, "a build time limit below 1");
+        GLIMMO_FUZZ_CHECK(isPlayerName(player.name),
+                          "a player named \"" + printable(player.name) + "\"");
+        GLIMMO_FUZZ_CHECK(names.insert(player.name).second, "a player named twice: " + player.name);
+        GLIMMO_FUZZ_CHECK(player.command.find_first_not_of(" \t") != std::string::npos,
+                          "a player without a command");
+        GLIMMO_FUZZ_CHECK(player.buildTimeLimitSeconds >= 1, "a build time limit below 1");
         for (const std::string& allowed : player.allowed) {
             checkExisting(allowed, "an allowed path");
         }
         if (entry.source) {
             checkExisting(*entry.source, "a source");
-            check(fs::is_directory(*entry.source), "a source that is no directory");
-            check(!player.build.empty(), "a source without a build");
+            GLIMMO_FUZZ_CHECK(fs::is_directory(*entry.source), "a source that is no directory");
+            GLIMMO_FUZZ_CHECK(!player.build.empty(), "a source without a build");
         }
     }
 }
@@ -99,18 +104,19 @@ void checkRoster(const glimmo::arena::Roster& roster) {
 // "FILE:LINE: ..." with LINE one of the file's lines (or the one after them).
 void checkRefusal(const std::string& message, const std::string& file, const std::string& text) {
     const std::string prefix = file + ":";
-    check(message.compare(0, prefix.size(), prefix) == 0,
-          "a refusal that does not name the file: " + printable(message));
+    GLIMMO_FUZZ_CHECK(message.compare(0, prefix.size(), prefix) == 0,
+                      "a refusal that does not name the file: " + printable(message));
     std::size_t at = prefix.size();
     std::size_t line = 0;
     while (at < message.size() && message[at] >= '0' && message[at] <= '9' && line < 1000000) {
         line = line * 10 + static_cast<std::size_t>(message[at++] - '0');
     }
     const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-    check(at > prefix.size() && at < message.size() && message[at] == ':',
-          "a refusal without a line: " + printable(message));
-    check(line >= 1 && line <= lines, "a refusal at line " + std::to_string(line) + " of " +
-                                          std::to_string(lines) + ": " + printable(message));
+    GLIMMO_FUZZ_CHECK(at > prefix.size() && at < message.size() && message[at] == ':',
+                      "a refusal without a line: " + printable(message));
+    GLIMMO_FUZZ_CHECK(line >= 1 && line <= lines, "a refusal at line " + std::to_string(line) +
+                                                      " of " + std::to_string(lines) + ": " +
+                                                      printable(message));
 }
 
 }  // namespace
@@ -121,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         std::ofstream out(place.roster, std::ios::binary | std::ios::trunc);
         out << text;
-        check(out.good(), "cannot write the roster");
+        GLIMMO_FUZZ_CHECK(out.good(), "cannot write the roster");
     }
     try {
         checkRoster(glimmo::arena::readRoster(place.roster));

@@ -40,7 +40,6 @@
 
 namespace {
 
-using glimmo::fuzz::check;
 using glimmo::fuzz::printable;
 
 std::size_t openDescriptors() {
@@ -183,31 +182,32 @@ Client& client() {
 
 void serverReads(std::string_view bytes, int descriptors, std::size_t piece) {
     int ends[2];
-    check(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0, "no socket pair");
+    GLIMMO_FUZZ_CHECK(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0,
+                      "no socket pair");
     const std::size_t before = openDescriptors();
     client().send(ends[1], bytes, descriptors, piece);
     const std::optional<ModelRequest> expected = modelRequest(bytes, descriptors);
     {
         const auto request = glimmo::sandbox::receiveRequest(ends[0]);
-        check(request.has_value() == expected.has_value(),
-              std::string(request ? "took" : "refused") + " the request " +
-                  printable(std::string(bytes)) + " with " + std::to_string(descriptors) +
-                  " descriptors");
+        GLIMMO_FUZZ_CHECK(request.has_value() == expected.has_value(),
+                          std::string(request ? "took" : "refused") + " the request " +
+                              printable(std::string(bytes)) + " with " +
+                              std::to_string(descriptors) + " descriptors");
         if (request) {
-            check(request->command == expected->command &&
-                      request->inputName == expected->inputName &&
-                      request->outputName == expected->outputName &&
-                      request->inputSize == expected->inputSize,
-                  "the request read otherwise: " + printable(std::string(bytes)));
+            GLIMMO_FUZZ_CHECK(request->command == expected->command &&
+                                  request->inputName == expected->inputName &&
+                                  request->outputName == expected->outputName &&
+                                  request->inputSize == expected->inputSize,
+                              "the request read otherwise: " + printable(std::string(bytes)));
             for (const auto& stream : request->streams) {
-                check(stream.valid(), "a request without its stream");
+                GLIMMO_FUZZ_CHECK(stream.valid(), "a request without its stream");
             }
         }
     }
     close(ends[0]);
     client().wait();
     // Both ends of the pair were open when counted.
-    check(openDescriptors() + 2 == before, "a descriptor of the request was kept");
+    GLIMMO_FUZZ_CHECK(openDescriptors() + 2 == before, "a descriptor of the request was kept");
 }
 
 void clientReads(std::string_view answer) {
@@ -215,7 +215,7 @@ void clientReads(std::string_view answer) {
     std::size_t lineSize = 0;
     const int read = glimmo_turn_read_answer(answer.data(), answer.size(), &reply, &lineSize);
     if (answer.size() < sizeof reply) {
-        check(read == GLIMMO_TURN_UNANSWERED, "a short answer taken");
+        GLIMMO_FUZZ_CHECK(read == GLIMMO_TURN_UNANSWERED, "a short answer taken");
         return;
     }
     glimmo_turn_reply expected{};
@@ -225,12 +225,12 @@ void clientReads(std::string_view answer) {
         expected.magic == GLIMMO_TURN_REPLY_MAGIC && expected.status >= 0 &&
         expected.status <= 255 &&
         (expected.output_size == GLIMMO_TURN_NO_FILE || expected.output_size == rest);
-    check(read == (whole ? GLIMMO_TURN_ANSWERED : GLIMMO_TURN_MISANSWERED),
-          "the answer " + printable(std::string(answer)) + " read otherwise");
+    GLIMMO_FUZZ_CHECK(read == (whole ? GLIMMO_TURN_ANSWERED : GLIMMO_TURN_MISANSWERED),
+                      "the answer " + printable(std::string(answer)) + " read otherwise");
     if (whole) {
-        check(reply.status == expected.status && reply.output_size == expected.output_size &&
-                  lineSize == rest,
-              "the reply read otherwise");
+        GLIMMO_FUZZ_CHECK(reply.status == expected.status &&
+                              reply.output_size == expected.output_size && lineSize == rest,
+                          "the reply read otherwise");
     }
 }
 
