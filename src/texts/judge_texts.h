@@ -50,7 +50,14 @@ std::string filled(std::string_view text, const Values&... values) {
 // A player's run may last this long; a longer one ends the game.
 inline constexpr std::int64_t kTimeLimitMs = 5000;
 // A move's cascade that still finds triples after this many waves ends the game.
+// The fuzzing build stops at a thousand: its inputs that cascade without end
+// then cost a thousand waves each, not a million, while the bound is kept as
+// the judge keeps it.
+#ifdef GLIMMO_FUZZ_MAX_WAVES
+inline constexpr std::int32_t kMaxWaves = GLIMMO_FUZZ_MAX_WAVES;
+#else
 inline constexpr std::int32_t kMaxWaves = 1000000;
+#endif
 
 // ---- the command line -------------------------------------------------------------
 

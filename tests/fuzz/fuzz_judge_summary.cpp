@@ -60,7 +60,7 @@ const std::array<EndMessage, 14>& judgeMessages() {
                  std::string(texts::kBadCoordinateSuffix)),
          GameEnd::BadMoveLine},
         {failure(texts::kScoredNothing), GameEnd::ScoredNothing},
-        {failure(std::string(texts::kEndlessCascadePrefix) + "1000000" +
+        {failure(std::string(texts::kEndlessCascadePrefix) + std::to_string(texts::kMaxWaves) +
                  std::string(texts::kEndlessCascadeSuffix)),
          GameEnd::EndlessCascade},
         {failure(texts::kCannotWriteInput), GameEnd::OtherError},
