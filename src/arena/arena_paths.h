@@ -6,6 +6,7 @@
 // output beside it, out of every player's reach (judge/PLAYER/GAME/stdout.txt
 // and stderr.txt, and with --keep-output turn_output.txt).
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -20,6 +21,9 @@ inline constexpr const char* kJudgeStderrFile = "stderr.txt";
 // With --keep-output: the start of each turn's output of the player, as the
 // per-game sandbox's client keeps it (sandbox/turn_output_limits.h).
 inline constexpr const char* kTurnOutputFile = "turn_output.txt";
+// A player's or a game's name is a directory's name (runs/PLAYER/GAME/), so it
+// is at most as long as a file system allows one (NAME_MAX).
+inline constexpr std::size_t kMaxNameBytes = 255;
 
 inline std::filesystem::path gameRunDirectory(const std::filesystem::path& arena,
                                               const std::string& player, const std::string& game) {

@@ -52,13 +52,15 @@ std::vector<std::string> fields(const std::uint8_t* data, std::size_t size, std:
 }
 
 bool isPlayerName(const std::string& name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-';
-    });
+    return !name.empty() && name.size() <= glimmo::arena::kMaxNameBytes &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-';
+           });
 }
 
 bool isGameName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+    return !name.empty() && name.size() <= glimmo::arena::kMaxNameBytes && name != "." &&
+           name != ".." && name.find('/') == std::string::npos &&
            std::none_of(name.begin(), name.end(),
                         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
