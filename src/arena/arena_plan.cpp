@@ -28,7 +28,8 @@ bool isNameCharacter(char c) {
 }
 
 bool isPlayerName(const std::string& name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), isNameCharacter);
+    return !name.empty() && name.size() <= kMaxNameBytes &&
+           std::all_of(name.begin(), name.end(), isNameCharacter);
 }
 
 bool hasControlCharacter(const std::string& text) {
@@ -86,6 +87,10 @@ Player parsePlayer(const std::string& definition) {
 }
 
 Player checkedPlayer(const std::string& name, const std::string& command) {
+    if (name.size() > kMaxNameBytes) {
+        throw ArenaError("player name is longer than " + std::to_string(kMaxNameBytes) +
+                         " characters: " + name.substr(0, 40) + "...");
+    }
     if (!isPlayerName(name)) {
         throw ArenaError("player name must be letters, digits, '_' or '-': " + name);
     }
@@ -260,8 +265,8 @@ KeptSettings settingsFromJson(const nlohmann::json& json) {
 
 // A game's name as a file's stem: names a directory of the arena's.
 bool isGameName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           !hasControlCharacter(name);
+    return !name.empty() && name.size() <= kMaxNameBytes && name != "." && name != ".." &&
+           name.find('/') == std::string::npos && !hasControlCharacter(name);
 }
 
 // What every plan that an arena writes holds: an arena.json is read back only

@@ -35,6 +35,9 @@ TEST(ArenaPlanTest, PlayerSpecifications) {
         {"lone", false, "", ""},
         {"empty=", false, "", ""},
         {"blank=  ", false, "", ""},
+        // A name is a directory's: at most 255 characters.
+        {std::string(255, 'a') + "=true", true, std::string(255, 'a'), "true"},
+        {std::string(256, 'a') + "=true", false, "", ""},
     };
     for (const auto& c : cases) {
         if (c.accepted) {
@@ -183,6 +186,10 @@ TEST(ArenaPlanTest, ArenaJsonThatNoArenaWritesIsRefused) {
          [](nlohmann::json& j) { j["players"][0]["name"] = "../x"; }},
         {"a player named twice", [](nlohmann::json& j) { j["players"][1]["name"] = "p0"; }},
         {"an empty name", [](nlohmann::json& j) { j["players"][0]["name"] = ""; }},
+        {"a name too long for a directory",
+         [](nlohmann::json& j) { j["players"][0]["name"] = std::string(256, 'a'); }},
+        {"a game's name too long for a directory",
+         [](nlohmann::json& j) { j["games"][0]["name"] = std::string(256, 'g'); }},
         {"a blank command", [](nlohmann::json& j) { j["players"][0]["command"] = " "; }},
         {"a game's name that leaves the directory",
          [](nlohmann::json& j) { j["games"][0]["name"] = ".."; }},

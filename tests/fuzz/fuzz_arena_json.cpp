@@ -13,6 +13,7 @@
 #include <string>
 
 #include "arena/arena_error.h"
+#include "arena/arena_paths.h"
 #include "arena/arena_plan.h"
 #include "fuzz/fuzz_check.h"
 
@@ -22,15 +23,16 @@ using glimmo::arena::ArenaPlan;
 using glimmo::fuzz::printable;
 
 bool isPlayerName(const std::string& name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '_' || c == '-';
-    });
+    return !name.empty() && name.size() <= glimmo::arena::kMaxNameBytes &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '-';
+           });
 }
 
 bool isFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           std::none_of(name.begin(), name.end(), [](char c) {
+    return !name.empty() && name.size() <= glimmo::arena::kMaxNameBytes && name != "." &&
+           name != ".." && std::none_of(name.begin(), name.end(), [](char c) {
                return c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
            });
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "arena/arena_error.h"
+#include "arena/arena_paths.h"
 #include "arena/roster.h"
 #include "fuzz/fuzz_check.h"
 #include "sandbox/sandbox_limits.h"
@@ -44,10 +45,11 @@ struct Place {
 };
 
 bool isPlayerName(const std::string& name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '_' || c == '-';
-    });
+    return !name.empty() && name.size() <= glimmo::arena::kMaxNameBytes &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '-';
+           });
 }
 
 void checkExisting(const std::string& path, const std::string& what) {
