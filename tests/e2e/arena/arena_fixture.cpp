@@ -16,6 +16,25 @@ std::string withoutRunTimes(const std::string& record) {
     return test_support::replaceNumbers(record, "dobehla za ", "ms", "#");
 }
 
+std::vector<std::string> csvFields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
 SummaryFields summaryFields(const std::string& judgeOutput) {
     std::istringstream lines(judgeOutput);
     std::string message, moves, points;

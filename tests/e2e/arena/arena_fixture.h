@@ -24,6 +24,10 @@ struct SummaryFields {
 };
 SummaryFields summaryFields(const std::string& judgeOutput);
 
+// The fields of one line of a csv file, unquoted (a quoted field may hold
+// commas and doubled quotes).
+std::vector<std::string> csvFields(const std::string& line);
+
 // A record with the players' run times written as #, for comparing records of
 // runs that took different times.
 std::string withoutRunTimes(const std::string& record);

@@ -285,11 +285,10 @@ TEST_F(ArenaResultsTest, AnArenaBegunWithoutTheKindColumnGoesOnWithoutIt) {
         std::string shown;
         std::size_t skipped = std::string::npos;
         for (std::string line; std::getline(lines, line);) {
-            std::istringstream fields(line);
-            std::size_t i = 0;
-            for (std::string field; std::getline(fields, field, ','); ++i) {
-                skipped = field == "max_run_ms" ? i : skipped;
-                shown += i == skipped ? "" : field + ",";
+            const auto fields = csvFields(line);
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                skipped = fields[i] == "max_run_ms" ? i : skipped;
+                shown += i == skipped ? "" : fields[i] + ",";
             }
             shown += "\n";
         }
@@ -315,7 +314,9 @@ TEST_F(ArenaResultsTest, AnArenaBegunWithoutTheKindColumnGoesOnWithoutIt) {
     std::istringstream added(resumed.substr(kept.size()));
     std::size_t count = 0;
     for (std::string line; std::getline(added, line); ++count) {
-        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 8) << line;
+        // Nine fields, without the kind; the end's message holds a comma when
+        // no valid move is left.
+        EXPECT_EQ(csvFields(line).size(), 9u) << line;
     }
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(report(), before);
