@@ -48,16 +48,47 @@ else
   echo "format: run clang-format -i on the files above"
   failed=$((failed + 1))
 fi
-run_config() {
-  local name=$1; shift
-  local dir=$root/build/$name
-  phase "$name: configure and build"
-  # A configuration that does not build counts as failed; the others still run.
-  if ! { cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs"; }; then
-    echo "$name: the build FAILED"
-    failed=$((failed + 1))
+
+# The builds after the first are made behind the tests of the one before them
+# (scripts/build-behind.sh), at the lowest priority; each waits here for its
+# build. That process is stopped with the test command, whichever way it ends.
+behind=$(mktemp -d)
+builder=""
+stop_builder() {
+  if [ -n "$builder" ]; then
+    kill -- -"$builder" 2>/dev/null || true
+    wait "$builder" 2>/dev/null || true
+  fi
+  rm -rf "$behind"
+}
+trap stop_builder EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Waits for a build made behind the tests and prints how it went; fails where
+# it failed.
+await_build() {
+  local name=$1
+  while [ ! -f "$behind/$name.status" ] && kill -0 "$builder" 2>/dev/null; do
+    sleep 0.5
+  done
+  if [ "$(cat "$behind/$name.status" 2>/dev/null)" = 0 ]; then
+    tail -n 1 "$behind/$name.log"
     return 0
   fi
+  tail -n 60 "$behind/$name.log" 2>/dev/null || true
+  return 1
+}
+
+# A configuration that does not build counts as failed; the others still run.
+build_failed() {
+  echo "$1: the build FAILED"
+  failed=$((failed + 1))
+}
+
+test_config() {
+  local name=$1
+  local dir=$root/build/$name
   phase "$name: test"
   local log=$dir/ctest.log
   set +e
@@ -95,20 +126,18 @@ run_config() {
   failed=$((failed + fails))
 }
 
-# The 64-bit build is a Release one (-O3), where some warnings appear that -O2
-# does not show; installed into /usr, it is also the Debian package's build. Its
-# Python tests run against the package as pip installs it from the checkout.
-run_config release -DCMAKE_BUILD_TYPE=Release -DGLIMMO_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr \
-  -DGLIMMO_PYTHON_TESTS_PIP=ON
-# The sanitizers on an unoptimised Debug build. (At -O1 they would run faster,
-# but GCC 12 then warns falsely of uninitialised values inside <regex> and
-# <functional>, which warnings as errors cannot take.) Line tables (-g1) are
-# all that the sanitizers' reports need, at a third less compile time than -g.
-run_config sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DGLIMMO_WERROR=ON \
-  -DGLIMMO_SANITIZE=ON -DGLIMMO_BUILD_BENCH=OFF
-# The 32-bit build is a Release one too, without debug information, which
-# would double its compile time.
-run_config m32 -DCMAKE_BUILD_TYPE=Release -DGLIMMO_WERROR=ON -DGLIMMO_M32=ON -DGLIMMO_BUILD_BENCH=OFF
+# The Release build (scripts/build-config.sh has each build's options), then
+# the sanitizers' and the 32-bit build and the fuzz targets behind the tests.
+phase "release: configure and build"
+release_built=0
+bash scripts/build-config.sh release && release_built=1
+setsid bash scripts/build-behind.sh "$behind" sanitize m32 fuzz &
+builder=$!
+if [ "$release_built" = 1 ]; then test_config release; else build_failed release; fi
+for name in sanitize m32; do
+  phase "$name: wait for its build"
+  if await_build "$name"; then test_config "$name"; else build_failed "$name"; fi
+done
 
 # Every example of the README, against the Release build installed into a
 # home whose path holds a space.
@@ -129,9 +158,11 @@ else
   failed=$((failed + 1))
 fi
 
-if [ -f tests/fuzz/run.sh ]; then
-  phase "fuzz"
-  if bash tests/fuzz/run.sh "$root/build/fuzz"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+phase "fuzz"
+if await_build fuzz && bash tests/fuzz/run.sh "$root/build/fuzz"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
 fi
 
 phase ""

@@ -6,6 +6,7 @@
 # build failure, crash, leak or UB.
 #
 #   bash tests/fuzz/run.sh BUILD_DIR               each target for 3 s (the test command)
+#   bash tests/fuzz/run.sh --build-only BUILD_DIR  builds them, runs none
 #   GLIMMO_FUZZ_SECONDS=60 bash tests/fuzz/run.sh BUILD_DIR      each for 60 s
 #   GLIMMO_FUZZ_LONG=1 bash tests/fuzz/run.sh BUILD_DIR
 #       the long run: each target until 10 million inputs or two hours,
@@ -17,7 +18,12 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-out=${1:?usage: run.sh BUILD_DIR}
+build_only=
+if [ "${1:-}" = --build-only ]; then
+  build_only=1
+  shift
+fi
+out=${1:?usage: run.sh [--build-only] BUILD_DIR}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 cxx=${CXX_FUZZ:-clang++}
@@ -44,6 +50,7 @@ if ! { cmake -S "$root" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_B
   tail -n 60 "$build_log"
   exit 1
 fi
+[ -z "$build_only" ] || exit 0
 mkdir -p "$out/run"
 
 # The targets that work in files (the archive, the roster, the pages) do so in
