@@ -11,11 +11,13 @@ cd "$(dirname "$0")/.."
 status_dir=${1:?usage: build-behind.sh STATUS_DIR NAME...}
 shift
 
-# Nice 19 for every process started from here; where the kernel groups each
-# session's processes for scheduling, the group's weight too (the caller made
-# this process a session of its own), so that a test's process in a session of
-# its own also comes first.
-renice -n 19 -p $$ >/dev/null
+# Every process started from here runs only when a processor would be idle
+# (the idle scheduling policy, or nice 19 where that cannot be had): a test's
+# process that wakes takes its processor at once. Where the kernel groups each
+# session's processes for scheduling, the group's weight is the lowest too (the
+# caller made this process a session of its own), so that a test's process in
+# a session of its own also comes first.
+chrt --idle -p 0 $$ >/dev/null 2>&1 || renice -n 19 -p $$ >/dev/null
 echo 19 2>/dev/null >/proc/self/autogroup || true
 
 for name in "$@"; do
